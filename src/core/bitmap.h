@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/color.h"
+#include "core/geometry.h"
+
+class TCanvas;
+
+// A pixel surface: width x height pixels of exact 8-bit red, green and blue, stored
+// row by row (pitch == width) as TPixel. New pixels are white.
+class TBitmap {
+ public:
+  TBitmap();
+  TBitmap(int width, int height);
+  ~TBitmap();
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Resizing keeps every existing pixel at its place; pixels that did not exist are white.
+  void SetWidth(int w);
+  void SetHeight(int h);
+  void SetSize(int w, int h);
+
+  // Takes src's size, pixels and transparency mark; the two stay independent afterwards.
+  void Assign(const TBitmap& src);
+  // Takes over src's pixels without copying them; src is left empty (0 x 0).
+  void TakeOver(TBitmap& src);
+
+  bool Transparent = false;
+  TColor TransparentColor = clWhite;
+
+  TCanvas& Canvas();  // created at first use; keeps its pen, brush and position
+
+  TPixel* ScanLine(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  const TPixel* ScanLine(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  TPixel* Bits() { return pixels_.data(); }
+  const TPixel* Bits() const { return pixels_.data(); }
+  bool Contains(std::int64_t x, std::int64_t y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+  // Single-pixel access for tests and one-offs; (x, y) must lie inside (TCanvas::Pixels clips).
+  TColor Pixel(int x, int y) const { return ToColor(*(ScanLine(y) + x)); }
+  void SetPixel(int x, int y, TColor c) { *(ScanLine(y) + x) = ToPixel(c); }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<TPixel> pixels_;
+  std::unique_ptr<TCanvas> canvas_;
+};

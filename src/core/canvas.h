@@ -1,0 +1,96 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "core/bitmap.h"
+#include "core/color.h"
+#include "core/geometry.h"
+
+// Coordinates of canvas operations: any 32-bit position plus or minus a tool's size must
+// be representable, so operations take 64-bit values and clip to the surface.
+using TCoord = std::int64_t;
+
+// A rectangle in canvas coordinates: Left/Top included, Right/Bottom excluded.
+struct TCanvasRect {
+  TCoord Left = 0, Top = 0, Right = 0, Bottom = 0;
+  friend bool operator==(const TCanvasRect&, const TCanvasRect&) = default;
+};
+
+enum TPenStyle { psSolid, psClear };
+enum TPenMode { pmCopy, pmMask, pmMerge };  // new, below AND new, below OR new
+enum TBrushStyle { bsSolid, bsClear };
+
+struct TPen {
+  TColor Color = clBlack;
+  TPenStyle Style = psSolid;
+  int Width = 1;  // 0 and 1: one-pixel lines
+  TPenMode Mode = pmCopy;
+};
+
+// A brush is a colour or a pattern bitmap tiled from the surface origin.
+class TBrush {
+ public:
+  TColor Color() const { return color_; }
+  TBrushStyle Style() const { return style_; }
+  // A different value than the current one drops the pattern.
+  void SetColor(TColor c);
+  void SetStyle(TBrushStyle s);
+  // Copies b as the pattern (nullptr removes it); colour becomes clWhite, style bsSolid.
+  void SetBitmap(const TBitmap* b);
+  bool HasPattern() const { return pattern_w_ > 0; }
+  int PatternWidth() const { return pattern_w_; }
+  int PatternHeight() const { return pattern_h_; }
+  // Pattern pixel for surface pixel (x, y); only valid when HasPattern().
+  TPixel PatternAt(std::int64_t x, std::int64_t y) const;
+
+ private:
+  TColor color_ = clWhite;
+  TBrushStyle style_ = bsSolid;
+  int pattern_w_ = 0;
+  int pattern_h_ = 0;
+  std::vector<TPixel> pattern_;
+};
+
+// Drawing on one bitmap. Every operation clips to the bitmap: nothing outside it is
+// ever read or written, whatever the coordinates.
+class TCanvas {
+ public:
+  explicit TCanvas(TBitmap& target) : bitmap_(target) {}
+
+  TPen Pen;
+  TBrush Brush;
+
+  // Called with the rectangle (already clipped to the surface) of every change made
+  // by a drawing operation; MoveTo changes nothing and reports nothing.
+  std::function<void(const TCanvasRect&)> OnChange;
+
+  TBitmap& Bitmap() { return bitmap_; }
+  TCoord PenX() const { return pen_x_; }
+  TCoord PenY() const { return pen_y_; }
+  void MoveTo(TCoord x, TCoord y);
+  // One-pixel pen: Bresenham line, end pixel left undrawn. Wide pen: a line Width
+  // pixels wide centred on the path, round ends. (x, y) becomes the pen position.
+  void LineTo(TCoord x, TCoord y);
+  // Ellipse inscribed in the rectangle, filled with the brush (unless bsClear) and
+  // outlined with the pen (unless psClear). Pen.Mode applies to fill and outline.
+  void Ellipse(TCoord x1, TCoord y1, TCoord x2, TCoord y2);
+  // Outline with the pen on the border columns/rows, inside filled with the brush.
+  void Rectangle(TCoord x1, TCoord y1, TCoord x2, TCoord y2);
+  void FillRect(const TCanvasRect& r);   // brush colour or pattern, always copy
+  void FrameRect(const TCanvasRect& r);  // one-pixel border in the brush
+  TColor Pixels(TCoord x, TCoord y) const;  // outside the surface: 0xFFFFFFFF
+  void SetPixels(TCoord x, TCoord y, TColor c);  // outside the surface: nothing
+  // b 1:1 at (x, y); a transparent b leaves pixels of its TransparentColor out.
+  void Draw(TCoord x, TCoord y, const TBitmap& b);
+  // b scaled onto r, nearest neighbour.
+  void StretchDraw(const TCanvasRect& r, const TBitmap& b);
+  // The w x h block at (sx, sy) of src copied to (x, y); only pixels whose source and
+  // destination both lie inside their bitmaps are touched.
+  void BitBlt(TCoord x, TCoord y, TCoord w, TCoord h, const TBitmap& src, TCoord sx, TCoord sy);
+
+ private:
+  void Changed(const TCanvasRect& clipped);
+  TBitmap& bitmap_;
+  TCoord pen_x_ = 0;
+  TCoord pen_y_ = 0;
+};

@@ -1,0 +1,162 @@
+#pragma once
+// The one main window: all state of the program and every handler. Members are
+// defined in the folder of the subsystem they belong to:
+//   core/         surfaces and composition, palette, strokes, gap filling
+//   interaction/  modes, loupe
+//   shell/        start-up and snapshot, see-through and copy, toolbar
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/bitmap.h"
+#include "core/canvas.h"
+#include "core/color.h"
+#include "core/geometry.h"
+#include "platform/controls.h"
+#include "platform/desktop.h"
+
+constexpr int nmBrowse = 0;
+constexpr int nmPen = 1;
+constexpr int nmEraser = 2;
+
+constexpr int crDefault = 0;
+constexpr int crPen = 4;
+constexpr int crEraser = 5;
+
+constexpr int kHotKeyId = 1;
+
+struct TMessage {
+  std::uint32_t Msg = 0;
+  std::intptr_t WParam = 0;
+  std::intptr_t LParam = 0;
+};
+constexpr std::uint32_t WM_HOTKEY = 0x0312;
+
+// Capacity of a stroke's point record and of the fill list of one release.
+constexpr int kPointCapacity = 10001;
+
+// Turns every KeyColor pixel of b into c, column by column.
+void ReplaceColor(TBitmap& b, TColor c);
+
+// The fill points of one gap filling: the step and the list that FillSegment and
+// AddFillPoint share.
+struct TFillList {
+  long double step = 0;
+  std::array<TPoint, kPointCapacity> fillPoint{};
+  int FillPointCount = 0;
+};
+
+class TForm1 : public TForm {
+ public:
+  explicit TForm1(Desktop& desktop);
+  ~TForm1() override;
+
+  // Components of the window.
+  TImage Image1;  // the display picture, whole client area
+  TImage Image2;  // the loupe
+  TPanel Panel1;  // the toolbar
+  TSpeedButton bbtrans, btnclr, btnsave, btnPen;
+  TComboBox cbWidth, cbCOlor;
+  TBitBtn btnquit;
+  TImageList ILbmp;  // the 16 swatches
+
+  TScreen Screen;
+  TClipboard Clipboard;
+
+  // ---- Fields, in declaration order; zero until FormCreate and ModeInit run. ----
+  bool LBtnDwn = false;
+  std::unique_ptr<TBitmap> bmBG;
+  std::unique_ptr<TBitmap> bmPen;
+  std::unique_ptr<TBitmap> bmloope;
+  int bx = 0, by = 0;
+  bool Ldwn = false;
+  int lbx = 0, lby = 0;
+  std::unique_ptr<TBitmap> Maskbm;
+  std::unique_ptr<TBitmap> Mergebm;
+  bool isSolid = false;
+  int Nmode = nmBrowse;
+  std::uint32_t ClrTime = 0;
+  TColor PColor = clBlack;
+  int Pindex = 0;
+  int Eindex = 0;
+  std::array<TPoint, kPointCapacity> plotPoint{};
+  int PlotPointCount = 0;
+
+  // ---- Surfaces (core/surfaces.cpp) ----
+  bool IsBrowseMode() const { return Nmode == nmBrowse; }
+  bool IsPenMode() const { return Nmode == nmPen; }
+  bool IsEraserMode() const { return Nmode == nmEraser; }
+  void ClearInk();
+  void MakeBitmapImage();
+  TCanvas& DisplayCanvas() { return Image1.Canvas(); }
+
+  // ---- Palette (core/palette.cpp) ----
+  void cbColorChange(TObject* Sender);
+  void StampPattern(TCanvas& canvas, TCoord x, TCoord y);
+
+  // ---- Strokes (core/strokes.cpp) ----
+  int PenRadius() const;
+  int EraserRadius() const;
+  void SetCanvas(TCanvas& Acanvas);
+  void ResetCanvas(TCanvas& Acanvas);
+  void DrawPenDot(TCanvas& canvas, int x, int y);
+  void DrawPenTo(TCanvas& canvas, int x, int y);
+  void DrawEraserFrame(int x, int y);
+  void EraseAt(TCoord x, TCoord y);
+  void AddPlotPoint(int x, int y);
+  void Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void Image1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  void Image1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void Image1DblClick(TObject* Sender);
+  void btnclrDblClick(TObject* Sender);
+
+  // ---- Gap filling (core/gap_filling.cpp) ----
+  void FillStroke();
+  void FillSegment(TFillList& fill, TPoint A, TPoint B);
+  void AddFillPoint(TFillList& fill, TCoord x, TCoord y);
+
+  // ---- Modes (interaction/modes.cpp) ----
+  void SetBrowseMode();
+  void SetPenMode();
+  void SetEraserMode();
+  void ApplyMode();
+  void NextMode();
+  void SwapTool();
+  void ModeInit();
+  void UpdateCursor();
+  void WMHotKey(const TMessage& Msg);
+  void bbTransClick(TObject* Sender);
+  void btnPenClick(TObject* Sender);
+  void btnclrClick(TObject* Sender);
+  void cbWidthChange(TObject* Sender);
+
+  // ---- Loupe (interaction/loupe.cpp) ----
+  bool IsCtrlDown();
+  void ShowLoupe(int X, int Y);  // the last step of every move over the picture
+
+  // ---- Start-up, snapshot, closing (shell/startup.cpp) ----
+  void FormCreate(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void SetFullScreen();
+  void GetDesktopImagesub();
+  void GetDesktopImage();
+  void SetKey();
+  void btnQuitClick(TObject* Sender);
+
+  // ---- Copy (shell/copy.cpp) ----
+  bool IsShiftDown();
+  void btnSaveClick(TObject* Sender);
+
+  // ---- Toolbar (shell/toolbar.cpp) ----
+  void Panel1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void Panel1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  void Panel1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void correctPanelposition();
+  void cbWidthDrawItem(TComboBox* Control, int Index, TRect Rect, TOwnerDrawState State);
+  void cbCOlorDrawItem(TComboBox* Control, int Index, TRect Rect, TOwnerDrawState State);
+
+ private:
+  void FillRecordedPoints();  // fills the record's gaps and restarts it when it is full
+};

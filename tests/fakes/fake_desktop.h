@@ -1,0 +1,64 @@
+#pragma once
+// A desktop for tests: the test sets the clock, the keys, the screen and what the
+// clipboard does; the fake records what the form asked of it.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/bitmap.h"
+#include "platform/desktop.h"
+
+class FakeDesktop : public Desktop {
+ public:
+  // Settable inputs.
+  std::uint32_t now = 1'000'000;
+  bool shift_down = false;
+  bool ctrl_down = false;
+  int screen_width = 64;
+  int screen_height = 48;
+  // The primary screen's pixels; resized to the screen (white where new) at each capture.
+  TBitmap screen;
+  bool capture_fails = false;
+  bool answer_yes = true;
+  std::optional<std::string> clipboard_error;  // set: the clipboard cannot be taken
+  bool hot_key_taken = false;                  // another client holds Shift+Tab
+
+  // What the form did.
+  int captures = 0;
+  int refreshes = 0;
+  int cursor = 0;
+  std::vector<int> loaded_cursors;
+  bool hot_key_registered = false;
+  std::vector<TWindowTransparency> transparency_log;
+  std::vector<std::string> questions;  // text|caption|yes|no
+  bool closed = false;
+  std::optional<TBitmap> clipboard;  // what the clipboard holds
+  // Called at each capture, before the pixels are read (to check the window's state then).
+  std::function<void()> on_capture;
+
+  std::uint32_t GetTickCount() override { return now; }
+  bool IsKeyDown(TKey key) override { return key == TKey::Shift ? shift_down : ctrl_down; }
+  int ScreenWidth() override { return screen_width; }
+  int ScreenHeight() override { return screen_height; }
+  void CaptureScreen(TBitmap& dest) override;
+  void RegisterHotKey(int) override { hot_key_registered = !hot_key_taken; }
+  void UnregisterHotKey(int) override { hot_key_registered = false; }
+  bool LoadCursor(int id, const std::string&) override {
+    loaded_cursors.push_back(id);
+    return true;
+  }
+  void SetCursor(int id) override { cursor = id; }
+  void ApplyTransparency(const TWindowTransparency& state) override { transparency_log.push_back(state); }
+  void Refresh() override { ++refreshes; }
+  bool AskYesNo(const std::string& text, const std::string& caption, const std::string& yes,
+                const std::string& no) override {
+    questions.push_back(text + "|" + caption + "|" + yes + "|" + no);
+    return answer_yes;
+  }
+  void SetClipboardBitmap(const TBitmap& b) override;
+  void CloseWindow() override { closed = true; }
+
+  // Fills the screen with a pattern no pen colour produces, so a snapshot is recognisable.
+  void PaintScreenPattern(std::uint32_t seed = 1);
+};
