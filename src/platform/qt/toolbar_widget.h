@@ -1,0 +1,49 @@
+#pragma once
+// The toolbar panel on screen: shows Panel1 and its controls and passes the user's
+// input to them.
+#include <QWidget>
+
+class TForm1;
+class QMouseEvent;
+class QPaintEvent;
+class SpeedButton;
+class OwnerDrawCombo;
+class BitBtn;
+
+class ToolbarWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  ToolbarWidget(TForm1& form, QWidget* parent);
+
+  // The peers of the panel's controls (for tests and the window).
+  SpeedButton* bbtransButton() const { return bbtrans_; }
+  SpeedButton* btnclrButton() const { return btnclr_; }
+  SpeedButton* btnsaveButton() const { return btnsave_; }
+  SpeedButton* btnPenButton() const { return btnPen_; }
+  OwnerDrawCombo* cbWidthList() const { return cbWidth_; }
+  OwnerDrawCombo* cbCOlorList() const { return cbCOlor_; }
+  BitBtn* btnquitButton() const { return btnquit_; }
+
+  // Takes Panel1's bounds, visibility and enabled state.
+  void syncFromPanel();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  TForm1& form_;
+  SpeedButton* bbtrans_ = nullptr;
+  SpeedButton* btnclr_ = nullptr;
+  SpeedButton* btnsave_ = nullptr;
+  SpeedButton* btnPen_ = nullptr;
+  OwnerDrawCombo* cbWidth_ = nullptr;
+  OwnerDrawCombo* cbCOlor_ = nullptr;
+  BitBtn* btnquit_ = nullptr;
+  bool left_held_ = false;  // a left press on the bare surface, until its release
+};
