@@ -1,0 +1,50 @@
+#pragma once
+// The see-through region of a colour-keyed window as rectangles: every pixel that is not
+// exactly the key colour, in runs per row, identical rows merged into taller rectangles.
+#include <cstdint>
+#include <vector>
+
+#include "core/color.h"
+#include "core/geometry.h"
+
+// The window's pixels as shown (picture + loupe + toolbar), composed by the caller.
+class KeyPixelSource {
+ public:
+  virtual ~KeyPixelSource() = default;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  // Pixels x0..x1-1 of row y into out (TPixel format).
+  virtual void ReadRow(int y, int x0, int x1, TPixel* out) const = 0;
+};
+
+// Laid out like the window system's rectangle (16-bit origin, 16-bit size) so a list can be
+// sent as it is.
+struct ShapeRect {
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+  friend bool operator==(const ShapeRect&, const ShapeRect&) = default;
+};
+
+// The rectangles of the non-key pixels of `area` (clipped to the source and to the 16-bit
+// coordinate range), in YX-banded order: bands top to bottom, each band's rectangles sharing
+// top and height, left to right, never touching. A pixel is key only when its red, green and
+// blue equal the key's; the alpha byte is ignored.
+std::vector<ShapeRect> NonKeyRectangles(const KeyPixelSource& src, TPixel key, TRect area);
+// The same for the whole source.
+std::vector<ShapeRect> NonKeyRectangles(const KeyPixelSource& src, TPixel key);
+
+// A KeyPixelSource over a plain pixel buffer (row by row, pitch in pixels).
+class PixelBufferSource : public KeyPixelSource {
+ public:
+  PixelBufferSource(const TPixel* pixels, int width, int height, int pitch)
+      : pixels_(pixels), width_(width), height_(height), pitch_(pitch) {}
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  void ReadRow(int y, int x0, int x1, TPixel* out) const override;
+
+ private:
+  const TPixel* pixels_;
+  int width_, height_, pitch_;
+};

@@ -1,0 +1,14 @@
+#pragma once
+// Reading the screen's pixels from the root window.
+#include <xcb/xcb.h>
+
+#include "core/bitmap.h"
+
+// Reads the root window's pixels of (0, 0, dest.Width(), dest.Height()) into dest (TPixel format of
+// core/color.h). With wait_until_quiet, first waits until the root's DAMAGE (raw rectangles level)
+// has been quiet for ~30 ms, capped at ~200 ms, so the windows beneath have repainted.
+// Throws std::runtime_error with a readable message on any X failure.
+// Uses a private connection to Qt's display, so that waiting never takes events from Qt.
+void X11CaptureRoot(TBitmap& dest, bool wait_until_quiet);
+// The same on a given connection; it must not be one whose events somebody else reads.
+void X11CaptureRoot(xcb_connection_t* connection, xcb_window_t root, TBitmap& dest, bool wait_until_quiet);

@@ -1,0 +1,28 @@
+#pragma once
+// See-through and click-through wherever a window pixel is exactly the key colour.
+#include <xcb/xcb.h>
+
+#include "core/color.h"
+#include "core/geometry.h"
+#include "platform/colorkey_region.h"  // KeyPixelSource
+#include "platform/qt/x11_connection.h"
+
+class X11KeyShape {
+ public:
+  // composited: an ARGB window whose key pixels the caller paints with alpha 0, so only the INPUT shape is
+  // set; otherwise the BOUNDING shape (which also passes clicks).
+  X11KeyShape(xcb_window_t window, bool composited) : X11KeyShape(X11Connection(), window, composited) {}
+  X11KeyShape(xcb_connection_t* connection, xcb_window_t window, bool composited)
+      : connection_(connection), window_(window), composited_(composited) {}
+  X11KeyShape(const X11KeyShape&) = delete;
+  X11KeyShape& operator=(const X11KeyShape&) = delete;
+
+  void SetAll(const KeyPixelSource& src, TPixel key);              // whole window
+  void Update(const KeyPixelSource& src, TPixel key, TRect area);  // only area changed
+  void Clear();  // no shape at all: the whole window opaque and clickable
+
+ private:
+  xcb_connection_t* connection_;
+  xcb_window_t window_;
+  bool composited_;
+};

@@ -1,0 +1,37 @@
+#pragma once
+// Window states the window manager does not give us: hidden from a root capture, and on top.
+#include <xcb/xcb.h>
+
+#include "platform/qt/x11_connection.h"
+
+// The _NET_WM_CM_S<screen> selection has an owner (a compositing manager runs).
+bool X11CompositorRunning();
+bool X11CompositorRunning(xcb_connection_t* connection, int screen);
+
+// Hidden: empty bounding shape + _NET_WM_WINDOW_OPACITY 0 (on the top-level and, when a window manager
+// reparents, the frame), which keeps the window out of a root capture with or without a compositor.
+// Showing again removes the bounding shape: a key shape in force must be set again afterwards.
+void X11SetHidden(xcb_window_t window, bool hidden);
+void X11SetHidden(xcb_connection_t* connection, xcb_window_t window, bool hidden);
+
+// Keeps the window above windows mapped later when no window manager does it: watches MapNotify of
+// the root's children (SubstructureNotify on the root) and raises the window; call Handle() from the
+// native event filter with every event. Our own windows (dialogs) and override-redirect windows
+// (menus, drop-down lists) are left where they are, and so is everything while a window manager
+// has reparented the window.
+class X11StayOnTop {
+ public:
+  explicit X11StayOnTop(xcb_window_t window) : X11StayOnTop(X11Connection(), X11RootWindow(), window) {}
+  X11StayOnTop(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window);
+  X11StayOnTop(const X11StayOnTop&) = delete;
+  X11StayOnTop& operator=(const X11StayOnTop&) = delete;
+  void Handle(const xcb_generic_event_t* e);
+
+ private:
+  bool IsOurs(xcb_window_t w) const;
+  bool Reparented() const;
+
+  xcb_connection_t* connection_;
+  xcb_window_t root_;
+  xcb_window_t window_;
+};
