@@ -1,0 +1,189 @@
+#include "platform/colorkey_region.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr TPixel kKey = ToPixel(KeyColor);
+constexpr TPixel kInk = ToPixel(clRed);
+
+// A small picture drawn from text: '.' is the key colour, any other character ink.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<TPixel> pixels;
+  explicit Picture(const std::vector<std::string>& rows) : width(int(rows[0].size())), height(int(rows.size())) {
+    for (const std::string& r : rows)
+      for (char c : r) pixels.push_back(c == '.' ? kKey : kInk);
+  }
+  PixelBufferSource Source() const { return PixelBufferSource(pixels.data(), width, height, width); }
+};
+
+// Fails the test on any read outside the picture.
+class BoundsCheckingSource : public KeyPixelSource {
+ public:
+  explicit BoundsCheckingSource(const Picture& p) : p_(p) {}
+  int Width() const override { return p_.width; }
+  int Height() const override { return p_.height; }
+  void ReadRow(int y, int x0, int x1, TPixel* out) const override {
+    EXPECT_TRUE(y >= 0 && y < p_.height && x0 >= 0 && x0 < x1 && x1 <= p_.width)
+        << "read of row " << y << " columns " << x0 << ".." << x1;
+    if (y < 0 || y >= p_.height) return;
+    for (int x = std::max(x0, 0); x < std::min(x1, p_.width); ++x) out[x - x0] = p_.pixels[y * p_.width + x];
+  }
+
+ private:
+  const Picture& p_;
+};
+
+ShapeRect R(int x, int y, int w, int h) {
+  return {std::int16_t(x), std::int16_t(y), std::uint16_t(w), std::uint16_t(h)};
+}
+
+// Every pixel of the picture covered by exactly one rectangle when it is ink, by none when key;
+// rectangles in YX-banded order.
+void ExpectExactBandedCover(const Picture& p, const std::vector<ShapeRect>& rects) {
+  std::vector<int> cover(p.pixels.size(), 0);
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const ShapeRect& r = rects[i];
+    ASSERT_GT(r.width, 0);
+    ASSERT_GT(r.height, 0);
+    ASSERT_LE(r.x + r.width, p.width);
+    ASSERT_LE(r.y + r.height, p.height);
+    for (int y = r.y; y < r.y + r.height; ++y)
+      for (int x = r.x; x < r.x + r.width; ++x) ++cover[y * p.width + x];
+    if (i == 0) continue;
+    const ShapeRect& q = rects[i - 1];
+    if (q.y == r.y) {
+      EXPECT_EQ(q.height, r.height) << "rectangles of one band differ in height at " << i;
+      EXPECT_LT(q.x + q.width, r.x) << "rectangles of one band touch or overlap at " << i;
+    } else {
+      EXPECT_GE(r.y, q.y + q.height) << "bands overlap or go upwards at " << i;
+    }
+  }
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      EXPECT_EQ(cover[y * p.width + x], p.pixels[y * p.width + x] == kKey ? 0 : 1) << "pixel " << x << "," << y;
+}
+
+TEST(NonKeyRectangles, PixelOffByOneInAnyChannelIsNotKey) {
+  struct Case {
+    const char* name;
+    TPixel pixel;
+    bool is_key;
+  };
+  const Case cases[] = {
+      {"exact key", kKey, true},
+      {"key with alpha 0", ToColor(kKey), true},
+      {"red one up", ToPixel(KeyColor + 0x000001), false},
+      {"red one down", ToPixel(KeyColor - 0x000001), false},
+      {"green one up", ToPixel(KeyColor + 0x000100), false},
+      {"green one down", ToPixel(KeyColor - 0x000100), false},
+      {"blue one up", ToPixel(KeyColor + 0x010000), false},
+      {"blue one down", ToPixel(KeyColor - 0x010000), false},
+  };
+  for (const Case& c : cases) {
+    const TPixel pixels[3] = {kKey, c.pixel, kKey};
+    PixelBufferSource src(pixels, 3, 1, 3);
+    const auto rects = NonKeyRectangles(src, kKey);
+    if (c.is_key)
+      EXPECT_TRUE(rects.empty()) << c.name;
+    else
+      EXPECT_EQ(rects, std::vector<ShapeRect>{R(1, 0, 1, 1)}) << c.name;
+  }
+}
+
+TEST(NonKeyRectangles, IdenticalRowsMergeAndDifferentRowsSplitTheBand) {
+  const Picture p({
+      ".##..#",
+      ".##..#",
+      ".##..#",
+      ".##...",
+      "......",
+      "#....#",
+      "#....#",
+  });
+  const auto src = p.Source();
+  EXPECT_EQ(NonKeyRectangles(src, kKey),
+            (std::vector<ShapeRect>{R(1, 0, 2, 3), R(5, 0, 1, 3), R(1, 3, 2, 1), R(0, 5, 1, 2), R(5, 5, 1, 2)}));
+}
+
+TEST(NonKeyRectangles, RunsReachingBothEdgesAreWhole) {
+  const Picture p({
+      "######",
+      "##.###",
+  });
+  const auto src = p.Source();
+  EXPECT_EQ(NonKeyRectangles(src, kKey), (std::vector<ShapeRect>{R(0, 0, 6, 1), R(0, 1, 2, 1), R(3, 1, 3, 1)}));
+}
+
+TEST(NonKeyRectangles, HalfToneCheckerboardGivesOneRectanglePerDot) {
+  std::vector<std::string> rows;
+  for (int y = 0; y < 8; ++y) {
+    std::string r;
+    for (int x = 0; x < 9; ++x) r += (x + y) % 2 ? '#' : '.';
+    rows.push_back(r);
+  }
+  const Picture p(rows);
+  const auto rects = NonKeyRectangles(p.Source(), kKey);
+  EXPECT_EQ(rects.size(), 36u);
+  ExpectExactBandedCover(p, rects);
+}
+
+TEST(NonKeyRectangles, AreaLimitsTheRectanglesAndIsClippedToTheSource) {
+  const Picture p({
+      "####",
+      "####",
+      "####",
+  });
+  struct Case {
+    TRect area;
+    std::vector<ShapeRect> expected;
+  };
+  const Case cases[] = {
+      {Rect(1, 1, 3, 2), {R(1, 1, 2, 1)}},
+      {Rect(-5, -5, 2, 1), {R(0, 0, 2, 1)}},
+      {Rect(3, 2, 100, 100), {R(3, 2, 1, 1)}},
+      {Rect(-10, -10, 10, 10), {R(0, 0, 4, 3)}},
+      {Rect(4, 0, 8, 3), {}},
+      {Rect(0, 3, 4, 9), {}},
+      {Rect(2, 2, 1, 1), {}},
+      {Rect(-3, -3, 0, 0), {}},
+  };
+  for (const Case& c : cases) {
+    BoundsCheckingSource src(p);
+    EXPECT_EQ(NonKeyRectangles(src, kKey, c.area), c.expected)
+        << c.area.Left << "," << c.area.Top << "," << c.area.Right << "," << c.area.Bottom;
+  }
+}
+
+TEST(NonKeyRectangles, MustNotReadOutsideTheSourceOfAnEmptyPicture) {
+  struct Empty : KeyPixelSource {
+    int Width() const override { return 0; }
+    int Height() const override { return 5; }
+    void ReadRow(int, int, int, TPixel*) const override { ADD_FAILURE() << "read of an empty picture"; }
+  } src;
+  EXPECT_TRUE(NonKeyRectangles(src, kKey).empty());
+}
+
+TEST(NonKeyRectangles, CoverExactlyTheInkOfAnIrregularPicture) {
+  std::vector<std::string> rows;
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < 40; ++y) {
+    std::string r;
+    for (int x = 0; x < 37; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      // Strokes: mostly repeats of the row above, so bands of several rows occur.
+      const bool repeat = y > 0 && (seed >> 16) % 8 != 0;
+      r += repeat ? rows[y - 1][x] : ((seed >> 20) % 3 == 0 ? '#' : '.');
+    }
+    rows.push_back(r);
+  }
+  const Picture p(rows);
+  ExpectExactBandedCover(p, NonKeyRectangles(p.Source(), kKey));
+}
+
+}  // namespace
