@@ -82,6 +82,9 @@ class TForm1 : public TForm {
   int Eindex = 0;
   std::array<TPoint, kPointCapacity> plotPoint{};
   int PlotPointCount = 0;
+  // The swatch kind of the stroke in progress, taken at its press: a swatch picked with
+  // the keyboard during a stroke takes effect at the next press, like its colour.
+  bool strokeIsSolid = true;
 
   // ---- Surfaces (core/surfaces.cpp) ----
   bool IsBrowseMode() const { return Nmode == nmBrowse; }
@@ -113,8 +116,10 @@ class TForm1 : public TForm {
 
   // ---- Gap filling (core/gap_filling.cpp) ----
   void FillStroke();
+  int FillStep() const;  // spacing of the fill points for the current tool
   void FillSegment(TFillList& fill, TPoint A, TPoint B);
   void AddFillPoint(TFillList& fill, TCoord x, TCoord y);
+  void DrawFillPoints(TFillList& fill);  // stamps or erases the list, then empties it
 
   // ---- Modes (interaction/modes.cpp) ----
   void SetBrowseMode();

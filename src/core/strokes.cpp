@@ -1,29 +1,148 @@
+// Pen and eraser strokes made from pointer input on the picture.
 #include "core/form.h"
 
-int TForm1::PenRadius() const { return {}; }  // TODO
+namespace {
+constexpr std::uint32_t kClickGuardMs = 200;
+}
 
-int TForm1::EraserRadius() const { return {}; }  // TODO
+int TForm1::PenRadius() const { return Pindex * 3 / 2 + 3; }
+int TForm1::EraserRadius() const { return Eindex * 5 + 3; }
 
-void TForm1::SetCanvas(TCanvas& Acanvas) {}  // TODO
+void TForm1::SetCanvas(TCanvas& Acanvas) {
+  Acanvas.Brush.SetBitmap(nullptr);
+  Acanvas.Brush.SetColor(PColor);
+  Acanvas.Brush.SetStyle(bsSolid);
+  Acanvas.Pen.Color = PColor;
+  if (isSolid) {
+    Acanvas.Pen.Style = psSolid;
+    Acanvas.Pen.Width = 2 * PenRadius();
+    Acanvas.Pen.Mode = pmCopy;
+    return;
+  }
+  Acanvas.Pen.Width = 0;
+  Acanvas.Pen.Style = psClear;
+  Acanvas.Pen.Mode = pmCopy;
+  ILbmp.GetBitmap(cbCOlor.ItemIndex(), *Maskbm);
+  ILbmp.GetBitmap(cbCOlor.ItemIndex(), *Mergebm);
+  ReplaceColor(*Maskbm, clWhite);
+  ReplaceColor(*Mergebm, clBlack);
+}
 
-void TForm1::ResetCanvas(TCanvas& Acanvas) {}  // TODO
+void TForm1::ResetCanvas(TCanvas& Acanvas) {
+  Acanvas.Pen.Mode = pmCopy;
+  Acanvas.Brush.SetBitmap(nullptr);
+  Acanvas.Brush.SetStyle(bsSolid);
+}
 
-void TForm1::DrawPenDot(TCanvas& canvas, int x, int y) {}  // TODO
+void TForm1::DrawPenDot(TCanvas& canvas, int x, int y) {
+  if (!strokeIsSolid) {
+    StampPattern(canvas, x, y);
+    return;
+  }
+  const TCoord r = PenRadius();
+  canvas.Pen.Width = 0;
+  canvas.Ellipse(x - r, y - r, x + r, y + r);
+  canvas.Pen.Width = 2 * PenRadius();
+}
 
-void TForm1::DrawPenTo(TCanvas& canvas, int x, int y) {}  // TODO
+void TForm1::DrawPenTo(TCanvas& canvas, int x, int y) {
+  if (strokeIsSolid)
+    canvas.LineTo(x, y);
+  else
+    StampPattern(canvas, x, y);
+}
 
-void TForm1::DrawEraserFrame(int x, int y) {}  // TODO
+// A two-pixel outline of the eraser square on the display: black outside, white inside.
+void TForm1::DrawEraserFrame(int x, int y) {
+  const TCoord e = EraserRadius();
+  TCanvas& display = Image1.Canvas();
+  display.Brush.SetColor(clWhite);
+  display.FrameRect({x - e + 1, y - e + 1, x + e - 1, y + e - 1});
+  display.Brush.SetColor(clBlack);
+  display.FrameRect({x - e, y - e, x + e, y + e});
+  bx = x;
+  by = y;
+}
 
-void TForm1::EraseAt(TCoord x, TCoord y) {}  // TODO
+void TForm1::EraseAt(TCoord x, TCoord y) {
+  const TCoord e = EraserRadius();
+  Image1.Canvas().BitBlt(x - e, y - e, 2 * e, 2 * e, *bmBG, x - e, y - e);
+  TCanvas& ink = bmPen->Canvas();
+  ink.Brush.SetStyle(bsSolid);
+  ink.Brush.SetColor(KeyColor);
+  ink.FillRect({x - e, y - e, x + e, y + e});
+}
 
-void TForm1::AddPlotPoint(int x, int y) {}  // TODO
+void TForm1::AddPlotPoint(int x, int y) {
+  if (PlotPointCount == kPointCapacity) FillRecordedPoints();
+  plotPoint[PlotPointCount] = {x, y};
+  ++PlotPointCount;
+}
 
-void TForm1::Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {}  // TODO
+void TForm1::Image1MouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+  PlotPointCount = 0;
+  LBtnDwn = Button == mbLeft;
+  if (!LBtnDwn) return;
+  strokeIsSolid = isSolid;
+  if (IsPenMode()) {
+    TCanvas& display = Image1.Canvas();
+    TCanvas& ink = bmPen->Canvas();
+    SetCanvas(display);
+    SetCanvas(ink);
+    // The second press of a double click comes right after the clear: it draws nothing.
+    const std::uint32_t elapsed = desktop_.GetTickCount() - ClrTime;
+    if (elapsed < kClickGuardMs) return;
+    DrawPenDot(display, X, Y);
+    DrawPenDot(ink, X, Y);
+    display.MoveTo(X, Y);
+    ink.MoveTo(X, Y);
+    AddPlotPoint(X, Y);
+  } else if (IsEraserMode()) {
+    DrawEraserFrame(X, Y);
+    AddPlotPoint(X, Y);
+  }
+}
 
-void TForm1::Image1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {}  // TODO
+void TForm1::Image1MouseMove(TObject*, TShiftState, int X, int Y) {
+  UpdateCursor();
+  if (LBtnDwn) {
+    if (IsPenMode()) {
+      DrawPenTo(Image1.Canvas(), X, Y);
+      DrawPenTo(bmPen->Canvas(), X, Y);
+      AddPlotPoint(X, Y);
+    } else if (IsEraserMode()) {
+      EraseAt(bx, by);
+      DrawEraserFrame(X, Y);
+      AddPlotPoint(X, Y);
+    }
+  }
+  ShowLoupe(X, Y);
+}
 
-void TForm1::Image1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {}  // TODO
+void TForm1::Image1MouseUp(TObject*, TMouseButton Button, TShiftState, int, int) {
+  if (LBtnDwn) {
+    if (IsPenMode()) {
+      if (!strokeIsSolid) FillStroke();
+    } else if (IsEraserMode()) {
+      FillStroke();
+      EraseAt(bx, by);
+      Refresh();
+    }
+    LBtnDwn = false;
+  } else if (Button == mbRight) {
+    SwapTool();
+  }
+  ResetCanvas(Image1.Canvas());
+  ResetCanvas(bmPen->Canvas());
+  MakeBitmapImage();
+}
 
-void TForm1::Image1DblClick(TObject* Sender) {}  // TODO
+void TForm1::Image1DblClick(TObject* Sender) {
+  if (!IsBrowseMode()) btnclrDblClick(Sender);
+}
 
-void TForm1::btnclrDblClick(TObject* Sender) {}  // TODO
+void TForm1::btnclrDblClick(TObject*) {
+  ClearInk();
+  MakeBitmapImage();
+  ClrTime = desktop_.GetTickCount();
+}

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "form_fixture.h"
+
+using StrokeTest = FormTest;
+
+TEST_F(StrokeTest, ToolSizesFollowTheWidthIndex) {
+  const int pen[] = {3, 4, 6, 7, 9};
+  const int eraser[] = {3, 8, 13, 18, 23};
+  for (int i = 0; i < 5; ++i) {
+    form->Pindex = i;
+    form->Eindex = i;
+    EXPECT_EQ(form->PenRadius(), pen[i]);
+    EXPECT_EQ(form->EraserRadius(), eraser[i]);
+  }
+}
+
+// A click with the solid pen leaves a filled disc of diameter 2 * PenRadius centred on
+// the point: columns x - R .. x + R - 1.
+TEST_F(StrokeTest, SolidClickLeavesAFilledDiscOnBothSurfaces) {
+  Click(30, 20);  // blue, PenRadius 4
+  int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+  for (int y = 0; y < ink().Height(); ++y)
+    for (int x = 0; x < ink().Width(); ++x) {
+      if (ink().Pixel(x, y) == KeyColor) continue;
+      ASSERT_EQ(ink().Pixel(x, y), clBlue);
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  EXPECT_EQ(left, 26);
+  EXPECT_EQ(right, 33);
+  EXPECT_EQ(top, 16);
+  EXPECT_EQ(bottom, 23);
+  for (int y = 17; y <= 22; ++y)  // the middle is solid
+    for (int x = 27; x <= 32; ++x) EXPECT_EQ(ink().Pixel(x, y), clBlue) << x << "," << y;
+  ExpectDisplayComposed();
+}
+
+TEST_F(StrokeTest, SolidStrokeDrawsAWideLineThatShowsBeforeTheRelease) {
+  Press(10, 20);
+  Move(50, 20);
+  // Width 8 centred on row 20: rows 16..23 at the middle of the line, on both surfaces.
+  for (int y = 16; y <= 23; ++y) {
+    EXPECT_EQ(ink().Pixel(30, y), clBlue) << y;
+    EXPECT_EQ(display().Pixel(30, y), clBlue) << y;
+  }
+  EXPECT_EQ(ink().Pixel(30, 15), KeyColor);
+  EXPECT_EQ(ink().Pixel(30, 24), KeyColor);
+  Release(50, 20);
+  ExpectDisplayComposed();
+  EXPECT_EQ(form->PlotPointCount, 2);  // the release point is not recorded
+}
+
+TEST_F(StrokeTest, EraserClickErasesOnlyAtTheReleaseAndTheFrameGoes) {
+  form->btnclrClick(form.get());
+  ink().Canvas().Brush.SetColor(clRed);
+  ink().Canvas().FillRect({0, 0, 64, 48});
+  form->MakeBitmapImage();
+  Press(30, 20);  // EraserRadius 18: square 12..47 x 2..37
+  EXPECT_EQ(display().Pixel(12, 2), clBlack);   // outer ring
+  EXPECT_EQ(display().Pixel(13, 3), clWhite);   // inner ring
+  EXPECT_EQ(display().Pixel(30, 20), clRed);    // inside untouched
+  EXPECT_EQ(ink().Pixel(30, 20), clRed);        // nothing erased yet
+  const int refreshes = desktop.refreshes;
+  Release(30, 20);
+  EXPECT_EQ(desktop.refreshes, refreshes + 1);  // repainted at once
+  EXPECT_EQ(ink().Pixel(12, 2), KeyColor);
+  EXPECT_EQ(ink().Pixel(47, 37), KeyColor);
+  EXPECT_EQ(ink().Pixel(11, 2), clRed);
+  EXPECT_EQ(ink().Pixel(48, 37), clRed);
+  EXPECT_EQ(ink().Pixel(30, 38), clRed);
+  ExpectDisplayComposed();
+}
+
+struct GuardCase {
+  std::uint32_t clear_at;
+  std::uint32_t press_at;
+  bool draws;
+};
+
+// The tick counts are unsigned 32-bit: the guard holds across the counter's wrap.
+TEST_F(StrokeTest, PressSoonAfterAClearDrawsNoDot) {
+  const GuardCase cases[] = {
+      {1000, 1000, false},         {1000, 1199, false},     {1000, 1200, true},
+      {0xFFFFFFFAu, 50, false},    {0xFFFFFFFAu, 194, true}, {0xFFFFFF00u, 0xFFFFFFC7u, false},
+      {0, 5000, true},
+  };
+  for (const GuardCase& c : cases) {
+    desktop.now = c.clear_at;
+    form->btnclrDblClick(form.get());
+    EXPECT_EQ(form->ClrTime, c.clear_at);
+    desktop.now = c.press_at;
+    Press(30, 20);
+    EXPECT_TRUE(form->LBtnDwn);
+    EXPECT_EQ(ink().Pixel(30, 20), c.draws ? clBlue : KeyColor) << c.clear_at << " -> " << c.press_at;
+    EXPECT_EQ(form->PlotPointCount, c.draws ? 1 : 0);
+    Release(30, 20);
+  }
+}
+
+TEST_F(StrokeTest, DoubleClickClearsTheInkAndLeavesNoDot) {
+  Click(10, 10);
+  PickSwatch(9);
+  Click(40, 30);
+  DoubleClick(20, 20);
+  EXPECT_EQ(CountInk(ink(), KeyColor), 64 * 48);
+  ExpectDisplayComposed();
+}
+
+TEST_F(StrokeTest, DoubleClickInBrowseModeClearsNothing) {
+  Click(10, 10);
+  form->bbTransClick(form.get());
+  DoubleClick(10, 10);
+  EXPECT_EQ(ink().Pixel(10, 10), clBlue);
+}
+
+TEST_F(StrokeTest, StrokeAfterGuardedPressStartsAtTheFirstMove) {
+  PickSwatch(8);  // half-tone: the first move point is the record's first point
+  desktop.now = 5000;
+  form->btnclrDblClick(form.get());
+  Press(10, 10);
+  Move(20, 10);
+  EXPECT_EQ(form->PlotPointCount, 1);
+  EXPECT_EQ(form->plotPoint[0], (TPoint{20, 10}));
+  EXPECT_EQ(ink().Pixel(10, 10), KeyColor);
+  EXPECT_EQ(ink().Pixel(20, 10), clBlue);
+}
+
+TEST_F(StrokeTest, RightClickSwapsToolAndEmptiesTheRecord) {
+  Press(5, 5);
+  Move(9, 9);
+  Release(9, 9);
+  ASSERT_EQ(form->PlotPointCount, 2);
+  Click(20, 20, mbRight);
+  EXPECT_EQ(form->PlotPointCount, 0);
+  EXPECT_TRUE(form->IsEraserMode());
+  Click(20, 20, mbRight);
+  EXPECT_TRUE(form->IsPenMode());
+}
+
+TEST_F(StrokeTest, PressOfAnotherButtonEndsTheStrokeWithoutItsLastErasure) {
+  form->btnclrClick(form.get());
+  ink().Canvas().Brush.SetColor(clRed);
+  ink().Canvas().FillRect({0, 0, 64, 48});
+  Press(20, 20);
+  Move(40, 20);  // erases under the frame at the press
+  Press(40, 20, mbRight);
+  EXPECT_FALSE(form->LBtnDwn);
+  Release(40, 20, mbLeft);  // no stroke any more: no SwapTool for a left release
+  EXPECT_TRUE(form->IsEraserMode());
+  EXPECT_EQ(ink().Pixel(20, 20), KeyColor);
+  EXPECT_EQ(ink().Pixel(40, 20), clRed);  // the square under the last frame stays
+  ExpectDisplayComposed();                // and the frame is gone from the display
+  EXPECT_NE(display().Pixel(40 - 18, 20), clBlack);
+}
+
+TEST_F(StrokeTest, RightReleaseDuringAStrokeChangesNoMode) {
+  Press(20, 20);
+  Release(20, 20, mbRight);
+  EXPECT_TRUE(form->IsPenMode());
+  EXPECT_FALSE(form->LBtnDwn);
+}
+
+TEST_F(StrokeTest, BrowseModeMovesDrawAndRecordNothingButReleasesCompose) {
+  form->bbTransClick(form.get());
+  TBitmap before;
+  before.Assign(ink());
+  Press(20, 20);
+  Move(30, 30);
+  EXPECT_EQ(form->PlotPointCount, 0);
+  display().SetPixel(0, 0, clRed);  // a stale display pixel is recomposed by the release
+  Release(30, 30);
+  EXPECT_EQ(CountInk(ink(), KeyColor), 64 * 48);
+  EXPECT_EQ(display().Pixel(0, 0), KeyColor);
+}
+
+TEST_F(StrokeTest, ModeIsReadAtEveryEventOfAStroke) {
+  PickSwatch(8);
+  Press(10, 10);
+  form->btnclrClick(form.get());  // the hot key or a toolbar click during the stroke
+  Move(30, 10);
+  Release(30, 10);
+  // The eraser release fills with erasures along what was recorded and erases its frame.
+  EXPECT_EQ(ink().Pixel(10, 10), KeyColor);
+  EXPECT_EQ(ink().Pixel(30, 10), KeyColor);
+  ExpectDisplayComposed();
+}
+
+TEST_F(StrokeTest, CanvasesAreRestoredAfterEveryRelease) {
+  PickSwatch(12);
+  Click(20, 20);
+  for (TCanvas* c : {&display().Canvas(), &ink().Canvas()}) {
+    EXPECT_EQ(c->Pen.Mode, pmCopy);
+    EXPECT_FALSE(c->Brush.HasPattern());
+    EXPECT_EQ(c->Brush.Style(), bsSolid);
+    EXPECT_EQ(c->Brush.Color(), clWhite);
+  }
+}
+
+// Positions at the ends of the 32-bit range come through the pointer capture; drawing
+// there is clipped and must not overflow or touch memory outside the surfaces.
+TEST_F(StrokeTest, ExtremePositionsAreClippedForEveryTool) {
+  const TPoint far[] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}, {-5, 47}, {70000, -70000}};
+  for (int swatch : {0, 8}) {
+    PickSwatch(swatch);
+    Press(far[0].X, far[0].Y);
+    for (const TPoint& p : far) Move(p.X, p.Y);
+    Release(INT_MAX, INT_MIN);
+  }
+  form->btnclrClick(form.get());
+  Press(INT_MAX, 0);
+  for (const TPoint& p : far) Move(p.X, p.Y);
+  Release(0, 0);
+  ExpectDisplayComposed();
+}
