@@ -1,27 +1,111 @@
+// The three modes, every trigger that changes them, and what a change does to the
+// window, the background and the toolbar.
+#include <exception>
+
 #include "core/form.h"
 
-void TForm1::SetBrowseMode() {}  // TODO
+void TForm1::SetBrowseMode() {
+  Nmode = nmBrowse;
+  ApplyMode();
+}
 
-void TForm1::SetPenMode() {}  // TODO
+void TForm1::SetPenMode() {
+  Nmode = nmPen;
+  ApplyMode();
+}
 
-void TForm1::SetEraserMode() {}  // TODO
+void TForm1::SetEraserMode() {
+  Nmode = nmEraser;
+  ApplyMode();
+}
 
-void TForm1::ApplyMode() {}  // TODO
+void TForm1::ApplyMode() {
+  // A failed snapshot on leaving browse must not leave the toolbar showing the old mode:
+  // the remaining steps still run and the failure is reported at the end.
+  std::exception_ptr snapshot_failure;
+  if (IsBrowseMode()) {
+    SetTransparentColorValue(KeyColor);
+    SetTransparentColor(true);
+    TCanvas& background = bmBG->Canvas();
+    background.Brush.SetColor(KeyColor);
+    background.Brush.SetStyle(bsSolid);
+    background.FillRect({0, 0, bmBG->Width(), bmBG->Height()});
+    MakeBitmapImage();
+    bbtrans.SetDown(true);
+  } else {
+    // The colour key, not the previous mode, tells whether browse is being left.
+    if (TransparentColor()) {
+      SetTransparentColor(false);
+      try {
+        GetDesktopImage();
+      } catch (...) {
+        snapshot_failure = std::current_exception();
+      }
+      MakeBitmapImage();
+    }
+    if (IsPenMode()) {
+      btnPen.SetDown(true);
+      cbWidth.SetItemIndex(Pindex);
+    } else {
+      btnclr.SetDown(true);
+      cbWidth.SetItemIndex(Eindex);
+    }
+  }
+  cbWidth.SetEnabled(!IsBrowseMode());
+  cbCOlor.SetEnabled(IsPenMode());
+  if (snapshot_failure) std::rethrow_exception(snapshot_failure);
+}
 
-void TForm1::NextMode() {}  // TODO
+void TForm1::NextMode() {
+  if (IsBrowseMode())
+    SetPenMode();
+  else if (IsPenMode())
+    SetEraserMode();
+  else
+    SetBrowseMode();
+}
 
-void TForm1::SwapTool() {}  // TODO
+void TForm1::SwapTool() {
+  if (IsPenMode())
+    SetEraserMode();
+  else
+    SetPenMode();
+}
 
-void TForm1::ModeInit() {}  // TODO
+void TForm1::ModeInit() {
+  PColor = clBlue;
+  Pindex = 1;
+  Eindex = 3;
+  cbWidth.SetItemIndex(Pindex);
+  // Selecting the swatch fires no change handler, so swatch 0's colour and kind are set here.
+  cbCOlor.SetItemIndex(0);
+  isSolid = true;
+  SetPenMode();
+}
 
-void TForm1::UpdateCursor() {}  // TODO
+void TForm1::UpdateCursor() {
+  if (IsBrowseMode())
+    Screen.SetCursor(crDefault);
+  else if (IsEraserMode())
+    Screen.SetCursor(crEraser);
+  else
+    Screen.SetCursor(crPen);
+}
 
-void TForm1::WMHotKey(const TMessage& Msg) {}  // TODO
+void TForm1::WMHotKey(const TMessage& Msg) {
+  if (Msg.WParam == kHotKeyId) NextMode();
+}
 
-void TForm1::bbTransClick(TObject* Sender) {}  // TODO
+void TForm1::bbTransClick(TObject*) { SetBrowseMode(); }
 
-void TForm1::btnPenClick(TObject* Sender) {}  // TODO
+void TForm1::btnPenClick(TObject*) { SetPenMode(); }
 
-void TForm1::btnclrClick(TObject* Sender) {}  // TODO
+void TForm1::btnclrClick(TObject*) { SetEraserMode(); }
 
-void TForm1::cbWidthChange(TObject* Sender) {}  // TODO
+// Only the current tool's index takes the choice; the other tool keeps its own.
+void TForm1::cbWidthChange(TObject*) {
+  if (IsPenMode())
+    Pindex = cbWidth.ItemIndex();
+  else if (IsEraserMode())
+    Eindex = cbWidth.ItemIndex();
+}

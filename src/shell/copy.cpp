@@ -1,5 +1,17 @@
+// The copy button: the picture, or with Shift the ink alone, onto the clipboard.
+#include <stdexcept>
+#include <string>
+
 #include "core/form.h"
 
-bool TForm1::IsShiftDown() { return {}; }  // TODO
+bool TForm1::IsShiftDown() { return desktop_.IsKeyDown(TKey::Shift); }
 
-void TForm1::btnSaveClick(TObject* Sender) {}  // TODO
+void TForm1::btnSaveClick(TObject*) {
+  // Shift is read now, when the click is handled, not when the button went down.
+  const TBitmap& source = IsShiftDown() ? *bmPen : Image1.Picture();
+  try {
+    Clipboard.Assign(source);
+  } catch (const ClipboardError& e) {
+    throw std::runtime_error(std::string("クリップボード ") + e.what() + " を開けません");
+  }
+}
