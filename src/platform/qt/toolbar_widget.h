@@ -15,6 +15,7 @@ class ToolbarWidget : public QWidget {
 
  public:
   ToolbarWidget(TForm1& form, QWidget* parent);
+  ~ToolbarWidget() override;
 
   // The peers of the panel's controls (for tests and the window).
   SpeedButton* bbtransButton() const { return bbtrans_; }
@@ -25,7 +26,7 @@ class ToolbarWidget : public QWidget {
   OwnerDrawCombo* cbCOlorList() const { return cbCOlor_; }
   BitBtn* btnquitButton() const { return btnquit_; }
 
-  // Takes Panel1's bounds, visibility and enabled state.
+  // Takes Panel1's bounds, colour, hint, visibility and enabled state.
   void syncFromPanel();
 
  protected:
@@ -34,9 +35,12 @@ class ToolbarWidget : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
-  bool event(QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
+  void press(QMouseEvent* event, unsigned extra_shift);
+  bool onBareSurface(const QPoint& pos) const;
+
   TForm1& form_;
   SpeedButton* bbtrans_ = nullptr;
   SpeedButton* btnclr_ = nullptr;

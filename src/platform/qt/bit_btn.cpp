@@ -1,0 +1,38 @@
+#include "platform/qt/bit_btn.h"
+
+#include <QKeyEvent>
+
+#include "platform/controls.h"
+#include "platform/qt/event_dispatch.h"
+#include "platform/qt/speed_button.h"
+
+BitBtn::BitBtn(TBitBtn& button, const QString& glyph_resource, QWidget* parent)
+    : QPushButton(parent), button_(button) {
+  const QImage glyph = LoadGlyphImage(glyph_resource);
+  if (!glyph.isNull()) {
+    setIcon(QIcon(QPixmap::fromImage(glyph)));
+    setIconSize(glyph.size());
+  }
+  setAutoDefault(false);
+  setAttribute(Qt::WA_NoMousePropagation);
+  connect(this, &QPushButton::clicked, this, [this] { RunHandler([this] { button_.UserClick(); }); });
+  syncFromControl();
+}
+
+void BitBtn::syncFromControl() {
+  setGeometry(static_cast<int>(button_.Left()), static_cast<int>(button_.Top()), button_.Width(), button_.Height());
+  setEnabled(button_.Enabled());
+  setVisible(button_.Visible());
+  setToolTip(button_.ShowHint ? QString::fromStdString(button_.Hint) : QString());
+  setFocusPolicy(button_.TabOrder >= 0 ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void BitBtn::keyPressEvent(QKeyEvent* event) {
+  // Return and Enter click a focused button too, not only Space.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+    event->accept();
+    click();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}

@@ -1,0 +1,131 @@
+#include "platform/qt/owner_draw_combo.h"
+
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
+#include "platform/qt/event_dispatch.h"
+
+namespace {
+
+TColor ToTColor(const QColor& c) {
+  return static_cast<TColor>(c.red()) | static_cast<TColor>(c.green()) << 8 | static_cast<TColor>(c.blue()) << 16;
+}
+
+// Draws the open list's entries through the combo's owner drawing.
+class OwnerDrawDelegate : public QAbstractItemDelegate {
+ public:
+  explicit OwnerDrawDelegate(OwnerDrawCombo& combo, TComboBox& list) : QAbstractItemDelegate(&combo), combo_(combo), list_(list) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    TOwnerDrawState state;
+    state.Selected = option.state & QStyle::State_Selected;
+    state.Focused = option.state & QStyle::State_HasFocus;
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QSize device_size(qRound(option.rect.width() * ratio), qRound(option.rect.height() * ratio));
+    QImage entry = combo_.renderEntry(index.row(), device_size, state);
+    entry.setDevicePixelRatio(ratio);
+    painter->drawImage(option.rect.topLeft(), entry);
+    if (state.Focused) {
+      QStyleOptionFocusRect focus;
+      focus.QStyleOption::operator=(option);
+      focus.rect = option.rect;
+      combo_.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, &combo_);
+    }
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    // Narrow, so that the open list is as wide as the control.
+    return QSize(1, list_.ItemHeight);
+  }
+
+ private:
+  OwnerDrawCombo& combo_;
+  TComboBox& list_;
+};
+
+}  // namespace
+
+OwnerDrawCombo::OwnerDrawCombo(TComboBox& list, QWidget* parent) : QComboBox(parent), list_(list) {
+  setEditable(false);
+  setItemDelegate(new OwnerDrawDelegate(*this, list_));
+  setAttribute(Qt::WA_NoMousePropagation);
+  // Only a pick by the user (mouse, keyboard) arrives here; the program's changes are
+  // made with the signals blocked.
+  connect(this, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+    RunHandler([this, i] { list_.UserSelect(i); });
+    syncFromControl();
+  });
+  syncFromControl();
+}
+
+void OwnerDrawCombo::syncFromControl() {
+  const QSignalBlocker blocker(this);
+  if (count() != list_.Count) {
+    clear();
+    for (int i = 0; i < list_.Count; ++i) addItem(QString::number(i));
+  }
+  setMaxVisibleItems(std::max(1, list_.DropDownCount));
+  setCurrentIndex(list_.ItemIndex() >= 0 && list_.ItemIndex() < count() ? list_.ItemIndex() : -1);
+  setGeometry(static_cast<int>(list_.Left()), static_cast<int>(list_.Top()), list_.Width(), list_.Height());
+  setEnabled(list_.Enabled());
+  setVisible(list_.Visible());
+  setToolTip(list_.ShowHint ? QString::fromStdString(list_.Hint) : QString());
+  setFocusPolicy(list_.TabOrder >= 0 ? Qt::StrongFocus : Qt::NoFocus);
+  update();
+}
+
+QImage OwnerDrawCombo::renderEntry(int index, QSize size, const TOwnerDrawState& state) {
+  const int w = std::max(0, size.width());
+  const int h = std::max(0, size.height());
+  TBitmap& surface = list_.Surface;
+  surface.SetSize(w, h);
+  TCanvas& canvas = list_.Canvas();
+  const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+  canvas.Brush.SetBitmap(nullptr);
+  canvas.Brush.SetColor(ToTColor(palette().color(group, state.Selected ? QPalette::Highlight : QPalette::Base)));
+  canvas.Brush.SetStyle(bsSolid);
+  canvas.FillRect(TCanvasRect{0, 0, w, h});
+  RunHandler([&] { list_.DrawItem(index, Rect(0, 0, w, h), state); });
+  if (surface.Width() != w || surface.Height() != h) return {};  // the handler resized it: show nothing
+  return QImage(reinterpret_cast<const uchar*>(surface.Bits()), w, h, w * 4, QImage::Format_RGBX8888).copy();
+}
+
+QRect OwnerDrawCombo::faceEntryRect() const {
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+  // The face shows an entry of the list's entry height, centred in the field.
+  const int h = std::min(field.height(), list_.ItemHeight);
+  return QRect(field.left(), field.top() + (field.height() - h) / 2, field.width(), h);
+}
+
+void OwnerDrawCombo::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  option.currentText.clear();
+  option.currentIcon = QIcon();
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+
+  const int index = currentIndex();
+  if (index < 0) return;
+  const QRect entry_rect = faceEntryRect();
+  TOwnerDrawState state;
+  state.ComboEdit = true;
+  state.Focused = hasFocus();
+  state.Selected = hasFocus();
+  const qreal ratio = devicePixelRatioF();
+  QImage entry = renderEntry(index, QSize(qRound(entry_rect.width() * ratio), qRound(entry_rect.height() * ratio)), state);
+  entry.setDevicePixelRatio(ratio);
+  painter.drawImage(entry_rect.topLeft(), entry);
+  if (hasFocus()) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = entry_rect;
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+  }
+}

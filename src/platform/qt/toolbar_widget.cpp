@@ -1,0 +1,154 @@
+#include "platform/qt/toolbar_widget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "core/form.h"
+#include "platform/qt/bit_btn.h"
+#include "platform/qt/event_dispatch.h"
+#include "platform/qt/owner_draw_combo.h"
+#include "platform/qt/speed_button.h"
+
+namespace {
+
+// Qt widget coordinates are ints (and Qt copes only with far smaller ones).
+int ToWidgetCoord(std::int64_t v) {
+  constexpr std::int64_t kLimit = 1 << 24;
+  return static_cast<int>(std::clamp<std::int64_t>(v, -kLimit, kLimit));
+}
+
+std::optional<TMouseButton> ToMouseButton(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton: return mbLeft;
+    case Qt::RightButton: return mbRight;
+    case Qt::MiddleButton: return mbMiddle;
+    default: return std::nullopt;
+  }
+}
+
+TShiftState ToShiftState(const QMouseEvent& e) {
+  TShiftState s = 0;
+  const Qt::KeyboardModifiers m = e.modifiers();
+  if (m & Qt::ShiftModifier) s |= ssShift;
+  if (m & Qt::AltModifier) s |= ssAlt;
+  if (m & Qt::ControlModifier) s |= ssCtrl;
+  const Qt::MouseButtons b = e.buttons();
+  if (b & Qt::LeftButton) s |= ssLeft;
+  if (b & Qt::RightButton) s |= ssRight;
+  if (b & Qt::MiddleButton) s |= ssMiddle;
+  return s;
+}
+
+QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+}  // namespace
+
+ToolbarWidget::ToolbarWidget(TForm1& form, QWidget* parent) : QWidget(parent), form_(form) {
+  setMouseTracking(true);  // every move over the bare surface reaches the panel
+  setFocusPolicy(Qt::NoFocus);
+
+  // Created in the layout's stacking order: later siblings lie above earlier ones.
+  bbtrans_ = new SpeedButton(form_.bbtrans, QStringLiteral(":/glyphs/bbtrans.png"), this);
+  btnclr_ = new SpeedButton(form_.btnclr, QStringLiteral(":/glyphs/btnclr.png"), this);
+  btnsave_ = new SpeedButton(form_.btnsave, QStringLiteral(":/glyphs/btnsave.png"), this);
+  btnPen_ = new SpeedButton(form_.btnPen, QStringLiteral(":/glyphs/btnPen.png"), this);
+  cbWidth_ = new OwnerDrawCombo(form_.cbWidth, this);
+  cbCOlor_ = new OwnerDrawCombo(form_.cbCOlor, this);
+  btnquit_ = new BitBtn(form_.btnquit, QStringLiteral(":/glyphs/btnquit.png"), this);
+
+  form_.Panel1.OnStateChange = [this] { syncFromPanel(); };
+  form_.bbtrans.OnStateChange = [this] { bbtrans_->syncFromControl(); };
+  form_.btnclr.OnStateChange = [this] { btnclr_->syncFromControl(); };
+  form_.btnsave.OnStateChange = [this] { btnsave_->syncFromControl(); };
+  form_.btnPen.OnStateChange = [this] { btnPen_->syncFromControl(); };
+  form_.cbWidth.OnStateChange = [this] { cbWidth_->syncFromControl(); };
+  form_.cbCOlor.OnStateChange = [this] { cbCOlor_->syncFromControl(); };
+  form_.btnquit.OnStateChange = [this] { btnquit_->syncFromControl(); };
+
+  // Tab walks the focusable controls by their TabOrder.
+  std::vector<std::pair<int, QWidget*>> stops;
+  if (form_.cbWidth.TabOrder >= 0) stops.emplace_back(form_.cbWidth.TabOrder, cbWidth_);
+  if (form_.cbCOlor.TabOrder >= 0) stops.emplace_back(form_.cbCOlor.TabOrder, cbCOlor_);
+  if (form_.btnquit.TabOrder >= 0) stops.emplace_back(form_.btnquit.TabOrder, btnquit_);
+  std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1].second, stops[i].second);
+
+  syncFromPanel();
+}
+
+ToolbarWidget::~ToolbarWidget() {
+  // The form may outlive its peers.
+  for (TControl* c : std::initializer_list<TControl*>{&form_.Panel1, &form_.bbtrans, &form_.btnclr, &form_.btnsave,
+                                                      &form_.btnPen, &form_.cbWidth, &form_.cbCOlor, &form_.btnquit})
+    c->OnStateChange = nullptr;
+}
+
+void ToolbarWidget::syncFromPanel() {
+  const TPanel& panel = form_.Panel1;
+  setGeometry(ToWidgetCoord(panel.Left()), ToWidgetCoord(panel.Top()), panel.Width(), panel.Height());
+  setEnabled(panel.Enabled());
+  setVisible(panel.Visible());
+  setToolTip(panel.ShowHint ? QString::fromStdString(panel.Hint) : QString());
+  update();
+}
+
+void ToolbarWidget::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QRect r = rect();
+  p.fillRect(r, ToQColor(form_.Panel1.Color));
+  // A one-pixel raised edge.
+  p.setPen(palette().color(QPalette::Light));
+  p.drawLine(r.topLeft(), r.topRight());
+  p.drawLine(r.topLeft(), r.bottomLeft());
+  p.setPen(palette().color(QPalette::Dark));
+  p.drawLine(r.bottomLeft(), r.bottomRight());
+  p.drawLine(r.topRight(), r.bottomRight());
+}
+
+bool ToolbarWidget::onBareSurface(const QPoint& pos) const { return rect().contains(pos) && childAt(pos) == nullptr; }
+
+void ToolbarWidget::press(QMouseEvent* event, unsigned extra_shift) {
+  const std::optional<TMouseButton> button = ToMouseButton(event->button());
+  if (!button) return;
+  const QPoint pos = event->position().toPoint();
+  if (!left_held_ && !onBareSurface(pos)) return;
+  // Only a left press holds the pointer; Qt grabs it for every button, so moves and
+  // releases of the others are dropped below unless they are over the bare surface.
+  if (*button == mbLeft) left_held_ = true;
+  const TShiftState shift = ToShiftState(*event) | extra_shift;
+  RunHandler([&] { form_.Panel1.MouseDown(*button, shift, pos.x(), pos.y()); });
+  syncFromPanel();
+}
+
+void ToolbarWidget::mousePressEvent(QMouseEvent* event) { press(event, 0); }
+
+void ToolbarWidget::mouseDoubleClickEvent(QMouseEvent* event) { press(event, ssDouble); }
+
+void ToolbarWidget::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  if (!left_held_ && !onBareSurface(pos)) return;
+  const TShiftState shift = ToShiftState(*event);
+  RunHandler([&] { form_.Panel1.MouseMove(shift, pos.x(), pos.y()); });
+  syncFromPanel();
+}
+
+void ToolbarWidget::mouseReleaseEvent(QMouseEvent* event) {
+  const std::optional<TMouseButton> button = ToMouseButton(event->button());
+  if (!button) return;
+  const QPoint pos = event->position().toPoint();
+  const bool delivered = left_held_ || onBareSurface(pos);
+  if (*button == mbLeft) left_held_ = false;
+  if (!delivered) return;
+  const TShiftState shift = ToShiftState(*event);
+  RunHandler([&] { form_.Panel1.MouseUp(*button, shift, pos.x(), pos.y()); });
+  syncFromPanel();
+}
+
+bool ToolbarWidget::focusNextPrevChild(bool next) {
+  // Shift+Tab is the global hot key: it never moves the focus backwards.
+  if (!next) return true;
+  return QWidget::focusNextPrevChild(next);
+}
