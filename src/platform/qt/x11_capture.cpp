@@ -1,0 +1,166 @@
+#include "platform/qt/x11_capture.h"
+
+#include <poll.h>
+#include <xcb/damage.h>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+#include "platform/qt/x11_connection.h"
+#include "platform/qt/x11_support.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kQuietPeriod{30};
+constexpr milliseconds kLongestWait{200};
+constexpr std::size_t kBytesPerRequest = 4u << 20;  // strips keep each reply moderate
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("Screen capture: " + what); }
+
+std::string ErrorText(const xcb_generic_error_t* e) {
+  return "X error " + std::to_string(e->error_code) + " (request " + std::to_string(e->major_code) + ")";
+}
+
+const xcb_screen_t* ScreenOf(xcb_connection_t* c, xcb_window_t root) {
+  for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it))
+    if (it.data->root == root) return it.data;
+  return nullptr;
+}
+
+const xcb_visualtype_t* VisualOf(const xcb_screen_t* screen, xcb_visualid_t id) {
+  for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
+    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+      if (v.data->visual_id == id) return v.data;
+  return nullptr;
+}
+
+// How a 32-bit pixel of the root's visual maps to red, green and blue.
+struct PixelLayout {
+  int red_shift, green_shift, blue_shift;
+  bool swap_bytes;
+};
+
+PixelLayout LayoutOf(xcb_connection_t* c, const xcb_screen_t* screen) {
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  int bits_per_pixel = 0;
+  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+    if (f.data->depth == screen->root_depth) bits_per_pixel = f.data->bits_per_pixel;
+  const xcb_visualtype_t* visual = VisualOf(screen, screen->root_visual);
+  auto is_byte_mask = [](std::uint32_t m) { return m != 0 && std::popcount(m) == 8 && (m >> std::countr_zero(m)) == 0xff; };
+  if (bits_per_pixel != 32 || !visual || !is_byte_mask(visual->red_mask) || !is_byte_mask(visual->green_mask) ||
+      !is_byte_mask(visual->blue_mask))
+    Fail("the screen's pixel format (depth " + std::to_string(screen->root_depth) + ", " +
+         std::to_string(bits_per_pixel) + " bits per pixel) is not supported");
+  const bool server_lsb = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+  return {std::countr_zero(visual->red_mask), std::countr_zero(visual->green_mask),
+          std::countr_zero(visual->blue_mask), server_lsb != (std::endian::native == std::endian::little)};
+}
+
+void ConvertRow(const std::uint32_t* in, TPixel* out, int width, const PixelLayout& l) {
+  for (int x = 0; x < width; ++x) {
+    std::uint32_t p = in[x];
+    if (l.swap_bytes) p = __builtin_bswap32(p);
+    const std::uint32_t r = (p >> l.red_shift) & 0xff, g = (p >> l.green_shift) & 0xff, b = (p >> l.blue_shift) & 0xff;
+    out[x] = kOpaque | (b << 16) | (g << 8) | r;
+  }
+}
+
+// Returns when the root has had no damage for kQuietPeriod, or after kLongestWait.
+void WaitUntilQuiet(xcb_connection_t* c, xcb_window_t root) {
+  const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_damage_id);
+  const Clock::time_point start = Clock::now();
+  if (!ext || !ext->present) {
+    // No way to watch the repaints: give the windows beneath a fixed time instead.
+    poll(nullptr, 0, static_cast<int>(kQuietPeriod.count() * 2));
+    return;
+  }
+  X11Reply<xcb_damage_query_version_reply_t> version(
+      xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+  const std::uint8_t damage_notify = ext->first_event + XCB_DAMAGE_NOTIFY;
+  const xcb_damage_damage_t damage = xcb_generate_id(c);
+  X11Reply<xcb_generic_error_t> error(xcb_request_check(
+      c, xcb_damage_create_checked(c, damage, root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES)));
+  if (!version || error) {
+    poll(nullptr, 0, static_cast<int>(kQuietPeriod.count() * 2));
+    return;
+  }
+  Clock::time_point last_damage = start;
+  for (;;) {
+    while (X11Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)})
+      if ((event->response_type & 0x7f) == damage_notify) last_damage = Clock::now();
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point until = std::min(last_damage + kQuietPeriod, start + kLongestWait);
+    if (now >= until || xcb_connection_has_error(c)) break;
+    pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+    const auto left = std::chrono::duration_cast<milliseconds>(until - now).count() + 1;
+    poll(&fd, 1, static_cast<int>(left));
+  }
+  xcb_damage_destroy(c, damage);
+  xcb_flush(c);
+}
+
+// A connection of our own, so that waiting for damage never reads events meant for Qt.
+xcb_connection_t* PrivateConnection() {
+  static xcb_connection_t* connection = nullptr;
+  if (connection && xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    connection = nullptr;
+  }
+  if (!connection) {
+    const std::string name = X11DisplayName();
+    xcb_connection_t* c = xcb_connect(name.empty() ? nullptr : name.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) {
+      xcb_disconnect(c);
+      Fail("cannot connect to the X display \"" + name + "\"");
+    }
+    xcb_prefetch_extension_data(c, &xcb_damage_id);
+    connection = c;
+  }
+  return connection;
+}
+
+}  // namespace
+
+void X11CaptureRoot(TBitmap& dest, bool wait_until_quiet) {
+  xcb_connection_t* c = PrivateConnection();
+  const xcb_window_t root = X11RootWindow();
+  X11CaptureRoot(c, root ? root : xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, dest, wait_until_quiet);
+}
+
+void X11CaptureRoot(xcb_connection_t* c, xcb_window_t root, TBitmap& dest, bool wait_until_quiet) {
+  if (!c || xcb_connection_has_error(c)) Fail("no connection to the X server");
+  const xcb_screen_t* screen = ScreenOf(c, root);
+  if (!screen) Fail("the root window is not one of the display's screens");
+  const int width = dest.Width(), height = dest.Height();
+  if (width <= 0 || height <= 0) return;
+  if (width > screen->width_in_pixels || height > screen->height_in_pixels)
+    Fail("the area " + std::to_string(width) + " x " + std::to_string(height) + " is larger than the screen (" +
+         std::to_string(screen->width_in_pixels) + " x " + std::to_string(screen->height_in_pixels) + ")");
+  const PixelLayout layout = LayoutOf(c, screen);
+  if (wait_until_quiet) WaitUntilQuiet(c, root);
+
+  const int rows_per_request = std::max<int>(1, static_cast<int>(kBytesPerRequest / (4u * width)));
+  for (int top = 0; top < height; top += rows_per_request) {
+    const int rows = std::min(rows_per_request, height - top);
+    xcb_generic_error_t* raw_error = nullptr;
+    X11Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, static_cast<std::int16_t>(top),
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(rows), ~0u),
+        &raw_error));
+    X11Reply<xcb_generic_error_t> error(raw_error);
+    if (error) Fail("reading the screen failed: " + ErrorText(error.get()));
+    if (!image) Fail("reading the screen failed: the connection to the X server broke");
+    const std::size_t stride = 4u * width;
+    if (static_cast<std::size_t>(xcb_get_image_data_length(image.get())) < stride * rows)
+      Fail("the X server returned a short image");
+    const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
+    for (int y = 0; y < rows; ++y) ConvertRow(data + y * width, dest.ScanLine(top + y), width, layout);
+  }
+}

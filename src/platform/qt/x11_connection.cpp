@@ -1,0 +1,39 @@
+#include "platform/qt/x11_connection.h"
+
+#include <QGuiApplication>
+// Xlib after Qt: its macros (None, Bool, ...) would break Qt's headers. Only macros are used
+// here, which read the Display that Qt opened.
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+
+namespace {
+
+QNativeInterface::QX11Application* X11App() {
+  return qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+}
+
+}  // namespace
+
+xcb_connection_t* X11Connection() {
+  auto* app = X11App();
+  return app ? app->connection() : nullptr;
+}
+
+xcb_window_t X11RootWindow() {
+  auto* app = X11App();
+  if (!app) return 0;
+  if (Display* display = app->display()) return static_cast<xcb_window_t>(DefaultRootWindow(display));
+  xcb_connection_t* c = app->connection();
+  if (!c) return 0;
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  return it.rem ? it.data->root : 0;
+}
+
+std::string X11DisplayName() {
+  if (auto* app = X11App())
+    if (Display* display = app->display())
+      if (const char* name = DisplayString(display)) return name;
+  const char* env = std::getenv("DISPLAY");
+  return env ? env : "";
+}

@@ -1,0 +1,119 @@
+#include "platform/qt/x11_window_state.h"
+
+#include <xcb/shape.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/qt/x11_support.h"
+
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t* c, const std::string& name, bool only_if_exists) {
+  X11Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, only_if_exists, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
+  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+int ScreenNumberOf(xcb_connection_t* c, xcb_window_t root) {
+  int n = 0;
+  for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it), ++n)
+    if (it.data->root == root) return n;
+  return 0;
+}
+
+// The window's parent, or 0 when it cannot be asked (the window is gone).
+xcb_window_t ParentOf(xcb_connection_t* c, xcb_window_t w, xcb_window_t* root = nullptr) {
+  X11Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+  if (!tree) return 0;
+  if (root) *root = tree->root;
+  return tree->parent;
+}
+
+// The window itself and, when a window manager reparented it, its frame (the ancestor just
+// below the root).
+std::vector<xcb_window_t> WindowAndFrame(xcb_connection_t* c, xcb_window_t window) {
+  std::vector<xcb_window_t> result{window};
+  xcb_window_t root = 0;
+  xcb_window_t w = window;
+  for (int depth = 0; depth < 16; ++depth) {
+    const xcb_window_t parent = ParentOf(c, w, &root);
+    if (parent == 0 || parent == root) break;
+    w = parent;
+  }
+  if (w != window) result.push_back(w);
+  return result;
+}
+
+}  // namespace
+
+bool X11CompositorRunning() {
+  xcb_connection_t* c = X11Connection();
+  return c && X11CompositorRunning(c, ScreenNumberOf(c, X11RootWindow()));
+}
+
+bool X11CompositorRunning(xcb_connection_t* c, int screen) {
+  if (!c || xcb_connection_has_error(c)) return false;
+  const xcb_atom_t selection = Atom(c, "_NET_WM_CM_S" + std::to_string(screen), false);
+  if (selection == XCB_ATOM_NONE) return false;
+  X11Reply<xcb_get_selection_owner_reply_t> owner(
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+  return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+void X11SetHidden(xcb_window_t window, bool hidden) { X11SetHidden(X11Connection(), window, hidden); }
+
+void X11SetHidden(xcb_connection_t* c, xcb_window_t window, bool hidden) {
+  if (!c || !window || xcb_connection_has_error(c)) return;
+  const xcb_atom_t opacity = Atom(c, "_NET_WM_WINDOW_OPACITY", false);
+  const bool shape = X11HasShapeExtension(c);
+  std::vector<xcb_void_cookie_t> cookies;
+  for (const xcb_window_t w : WindowAndFrame(c, window)) {
+    if (hidden) {
+      if (shape)
+        cookies.push_back(xcb_shape_rectangles_checked(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                                                       XCB_CLIP_ORDERING_UNSORTED, w, 0, 0, 0, nullptr));
+      const std::uint32_t transparent = 0;
+      if (opacity != XCB_ATOM_NONE)
+        cookies.push_back(xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, w, opacity, XCB_ATOM_CARDINAL, 32,
+                                                      1, &transparent));
+    } else {
+      if (shape)
+        cookies.push_back(xcb_shape_mask_checked(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, w, 0, 0, XCB_NONE));
+      if (opacity != XCB_ATOM_NONE) cookies.push_back(xcb_delete_property_checked(c, w, opacity));
+    }
+  }
+  // Waiting for the answers also makes sure the server has applied the change before a capture.
+  X11DiscardErrors(c, cookies);
+}
+
+X11StayOnTop::X11StayOnTop(xcb_connection_t* c, xcb_window_t root, xcb_window_t window)
+    : connection_(c), root_(root), window_(window) {
+  if (!c || !root || xcb_connection_has_error(c)) return;
+  // Add to what this connection already selects on the root (Qt watches its properties).
+  X11Reply<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr));
+  const std::uint32_t mask =
+      (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  X11DiscardErrors(c, {xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, &mask)});
+}
+
+bool X11StayOnTop::IsOurs(xcb_window_t w) const {
+  const xcb_setup_t* setup = xcb_get_setup(connection_);
+  return (w & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
+bool X11StayOnTop::Reparented() const {
+  const xcb_window_t parent = ParentOf(connection_, window_);
+  return parent != 0 && parent != root_;
+}
+
+void X11StayOnTop::Handle(const xcb_generic_event_t* e) {
+  if (!e || !connection_ || !window_ || (e->response_type & 0x7f) != XCB_MAP_NOTIFY) return;
+  const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(e);
+  if (map->event != root_ || map->window == window_ || map->override_redirect || IsOurs(map->window)) return;
+  if (Reparented()) return;  // a window manager keeps the stacking
+  const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+  X11DiscardErrors(connection_, {xcb_configure_window_checked(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above)});
+}

@@ -1,0 +1,112 @@
+#include "platform/qt/x11_hotkey.h"
+
+#include <gtest/gtest.h>
+
+#include "x_helpers.h"
+#include "xvfb_server.h"
+
+namespace {
+
+constexpr xcb_keysym_t kTab = 0xff09, kShiftL = 0xffe1, kNumLock = 0xff7f, kCapsLock = 0xffe5;
+
+class HotKeyTest : public ::testing::Test {
+ protected:
+  XvfbServer server{320, 240};
+  XcbConnection app = Connect(server);     // the program
+  XcbConnection other = Connect(server);   // the user's keyboard and other programs
+
+  // Shift+Tab typed on the real keyboard; true when the program saw a press it recognises.
+  bool TypeShiftTab(const X11HotKey& key) {
+    xcb_connection_t* c = other.get();
+    FakeKey(c, Keycode(c, kShiftL), true);
+    FakeTap(c, Keycode(c, kTab));
+    FakeKey(c, Keycode(c, kShiftL), false);
+    auto press = WaitForEvent(app.get(), [](const xcb_generic_event_t* e) { return EventType(e) == XCB_KEY_PRESS; });
+    return press && key.Matches(press.get());
+  }
+};
+
+TEST_F(HotKeyTest, PressArrivesWhateverLockKeysAreOn) {
+  struct Case {
+    const char* name;
+    bool num_lock, caps_lock;
+  };
+  const Case cases[] = {{"no lock", false, false}, {"NumLock", true, false}, {"CapsLock", false, true},
+                        {"both", true, true}};
+  X11HotKey key(app.get(), Root(app.get()));
+  key.Grab();
+  ASSERT_TRUE(key.Grabbed());
+  for (const Case& c : cases) {
+    if (c.num_lock) FakeTap(other.get(), Keycode(other.get(), kNumLock));
+    if (c.caps_lock) FakeTap(other.get(), Keycode(other.get(), kCapsLock));
+    EXPECT_TRUE(TypeShiftTab(key)) << c.name;
+    // Turn the locks off again for the next case.
+    if (c.num_lock) FakeTap(other.get(), Keycode(other.get(), kNumLock));
+    if (c.caps_lock) FakeTap(other.get(), Keycode(other.get(), kCapsLock));
+    DrainEvents(app.get());
+  }
+}
+
+TEST_F(HotKeyTest, TabWithoutShiftOrWithCtrlIsNotTheHotKey) {
+  X11HotKey key(app.get(), Root(app.get()));
+  key.Grab();
+  ASSERT_TRUE(key.Grabbed());
+  // The press the grab delivers, altered to other modifier combinations.
+  ASSERT_TRUE(TypeShiftTab(key));
+  FakeKey(other.get(), Keycode(other.get(), kShiftL), true);
+  FakeTap(other.get(), Keycode(other.get(), kTab));
+  FakeKey(other.get(), Keycode(other.get(), kShiftL), false);
+  auto press = WaitForEvent(app.get(), [](const xcb_generic_event_t* e) { return EventType(e) == XCB_KEY_PRESS; });
+  ASSERT_TRUE(press);
+  auto* k = reinterpret_cast<xcb_key_press_event_t*>(press.get());
+  k->state = 0;
+  EXPECT_FALSE(key.Matches(press.get()));
+  k->state = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL;
+  EXPECT_FALSE(key.Matches(press.get()));
+  k->state = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK | XCB_BUTTON_MASK_1;
+  EXPECT_TRUE(key.Matches(press.get()));
+  k->response_type = XCB_KEY_RELEASE;
+  EXPECT_FALSE(key.Matches(press.get()));
+}
+
+TEST_F(HotKeyTest, KeyHeldByAnotherClientGivesNoErrorAndNoCrash) {
+  const xcb_window_t root = Root(other.get());
+  const xcb_keycode_t tab = Keycode(other.get(), kTab);
+  XcbPtr<xcb_generic_error_t> taken(xcb_request_check(
+      other.get(), xcb_grab_key_checked(other.get(), 1, root, XCB_MOD_MASK_SHIFT, tab, XCB_GRAB_MODE_ASYNC,
+                                        XCB_GRAB_MODE_ASYNC)));
+  ASSERT_FALSE(taken);
+
+  X11HotKey key(app.get(), Root(app.get()));
+  key.Grab();
+  EXPECT_FALSE(key.Grabbed());
+  EXPECT_EQ(xcb_connection_has_error(app.get()), 0);
+  for (const auto& e : DrainEvents(app.get())) EXPECT_NE(e->response_type, 0) << "an X error reached the queue";
+  key.Ungrab();
+  EXPECT_EQ(xcb_connection_has_error(app.get()), 0);
+
+  // Once the other client lets go, grabbing again succeeds.
+  xcb_ungrab_key(other.get(), tab, root, XCB_MOD_MASK_SHIFT);
+  Sync(other.get());
+  key.Grab();
+  EXPECT_TRUE(key.Grabbed());
+}
+
+TEST_F(HotKeyTest, UngrabReleasesEveryLockVariant) {
+  X11HotKey key(app.get(), Root(app.get()));
+  key.Grab();
+  ASSERT_TRUE(key.Grabbed());
+  key.Ungrab();
+  EXPECT_FALSE(key.Grabbed());
+  const xcb_window_t root = Root(other.get());
+  const xcb_keycode_t tab = Keycode(other.get(), kTab);
+  for (std::uint16_t locks = 0; locks < 256; ++locks) {
+    if (locks & ~(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2)) continue;
+    XcbPtr<xcb_generic_error_t> error(xcb_request_check(
+        other.get(), xcb_grab_key_checked(other.get(), 1, root, XCB_MOD_MASK_SHIFT | locks, tab, XCB_GRAB_MODE_ASYNC,
+                                          XCB_GRAB_MODE_ASYNC)));
+    EXPECT_FALSE(error) << "variant with lock bits " << locks << " still held";
+  }
+}
+
+}  // namespace

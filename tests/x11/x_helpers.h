@@ -1,0 +1,46 @@
+#pragma once
+// Plain xcb tools for the tests: windows with known pixels, root pixels, real input via XTest,
+// and waiting for events with a deadline.
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/color.h"
+
+struct XcbFree {
+  void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using XcbPtr = std::unique_ptr<T, XcbFree>;
+
+xcb_window_t Root(xcb_connection_t* c);
+
+// A mapped top-level window whose background is `background` (a TColor); the server paints it.
+xcb_window_t MapWindow(xcb_connection_t* c, int x, int y, int w, int h, TColor background,
+                       std::uint32_t event_mask = 0, bool override_redirect = false);
+// Draws the pixels (TPixel, row by row) into the window at (0, 0).
+void PutPixels(xcb_connection_t* c, xcb_window_t w, const std::vector<TPixel>& pixels, int width, int height);
+
+// The root window's pixel at (x, y) as a TColor, read straight from the server.
+TColor RootPixel(xcb_connection_t* c, int x, int y);
+
+// Waits until every request sent so far has been handled by the server.
+void Sync(xcb_connection_t* c);
+
+// The first keycode carrying the keysym; 0 when none does.
+xcb_keycode_t Keycode(xcb_connection_t* c, xcb_keysym_t sym);
+void FakeKey(xcb_connection_t* c, xcb_keycode_t key, bool press);
+void FakeTap(xcb_connection_t* c, xcb_keycode_t key);
+void FakeClick(xcb_connection_t* c, int x, int y);
+
+// The first event that satisfies `wanted`, or nullptr when none arrived before the deadline.
+XcbPtr<xcb_generic_event_t> WaitForEvent(xcb_connection_t* c,
+                                         const std::function<bool(const xcb_generic_event_t*)>& wanted,
+                                         int deadline_ms = 3000);
+// Every event that is already queued or arrives within a short settling time.
+std::vector<XcbPtr<xcb_generic_event_t>> DrainEvents(xcb_connection_t* c);
+
+inline std::uint8_t EventType(const xcb_generic_event_t* e) { return e->response_type & 0x7f; }

@@ -1,0 +1,32 @@
+#pragma once
+// A private Xvfb for one test: started on the first free display of :40 to :49, stopped (and
+// killed if it lingers) when the object goes.
+#include <sys/types.h>
+#include <xcb/xcb.h>
+
+#include <memory>
+#include <string>
+
+class XvfbServer {
+ public:
+  XvfbServer(int width, int height);  // throws std::runtime_error when no server comes up in time
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  const std::string& Display() const { return display_; }
+  pid_t Pid() const { return pid_; }
+
+ private:
+  void Stop();
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+struct XcbDisconnect {
+  void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
+};
+using XcbConnection = std::unique_ptr<xcb_connection_t, XcbDisconnect>;
+
+// A new client connection to the server; throws when it fails.
+XcbConnection Connect(const XvfbServer& server);
