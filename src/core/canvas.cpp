@@ -1,18 +1,259 @@
 #include "core/canvas.h"
-// TODO: the raster engine
-void TBrush::SetColor(TColor) {}
-void TBrush::SetStyle(TBrushStyle) {}
-void TBrush::SetBitmap(const TBitmap*) {}
-TPixel TBrush::PatternAt(std::int64_t, std::int64_t) const { return 0; }
-void TCanvas::MoveTo(TCoord, TCoord) {}
-void TCanvas::LineTo(TCoord, TCoord) {}
-void TCanvas::Ellipse(TCoord, TCoord, TCoord, TCoord) {}
-void TCanvas::Rectangle(TCoord, TCoord, TCoord, TCoord) {}
-void TCanvas::FillRect(const TCanvasRect&) {}
-void TCanvas::FrameRect(const TCanvasRect&) {}
-TColor TCanvas::Pixels(TCoord, TCoord) const { return 0; }
-void TCanvas::SetPixels(TCoord, TCoord, TColor) {}
-void TCanvas::Draw(TCoord, TCoord, const TBitmap&) {}
-void TCanvas::StretchDraw(const TCanvasRect&, const TBitmap&) {}
-void TCanvas::BitBlt(TCoord, TCoord, TCoord, TCoord, const TBitmap&, TCoord, TCoord) {}
-void TCanvas::Changed(const TCanvasRect&) {}
+
+#include <algorithm>
+
+#include "core/raster_blitter.h"
+#include "core/raster_copy.h"
+#include "core/raster_ellipse.h"
+#include "core/raster_line.h"
+#include "core/raster_math.h"
+
+using raster::ClampFar;
+
+// ---- Brush ----
+
+void TBrush::SetColor(TColor c) {
+  if (c != color_) {
+    pattern_.clear();
+    pattern_w_ = pattern_h_ = 0;
+  }
+  color_ = c;
+}
+
+void TBrush::SetStyle(TBrushStyle s) {
+  if (s != style_) {
+    pattern_.clear();
+    pattern_w_ = pattern_h_ = 0;
+  }
+  style_ = s;
+}
+
+void TBrush::SetBitmap(const TBitmap* b) {
+  pattern_.clear();
+  pattern_w_ = pattern_h_ = 0;
+  if (b && b->Width() > 0 && b->Height() > 0) {
+    pattern_.assign(b->Bits(), b->Bits() + static_cast<std::size_t>(b->Width()) * b->Height());
+    for (TPixel& p : pattern_) p |= kOpaque;
+    pattern_w_ = b->Width();
+    pattern_h_ = b->Height();
+  }
+  color_ = clWhite;
+  style_ = bsSolid;
+}
+
+TPixel TBrush::PatternAt(std::int64_t x, std::int64_t y) const {
+  const std::int64_t px = raster::Mod(x, pattern_w_), py = raster::Mod(y, pattern_h_);
+  return pattern_[static_cast<std::size_t>(py * pattern_w_ + px)];
+}
+
+// ---- Canvas ----
+
+namespace {
+
+bool Has(const TPen& pen) { return pen.Style != psClear; }
+bool Has(const TBrush& brush) { return brush.Style() != bsClear; }
+
+// Rows [top, bottom) of a shape limited to the surface.
+std::int64_t FirstRow(std::int64_t top) { return std::max<std::int64_t>(top, 0); }
+std::int64_t EndRow(std::int64_t bottom, const TBitmap& b) { return std::min<std::int64_t>(bottom, b.Height()); }
+
+void PaintRect(TBitmap& b, TDirty& dirty, std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t btm,
+               const TPaint& paint) {
+  for (std::int64_t y = FirstRow(t), end = EndRow(btm, b); y < end; ++y) PaintSpan(b, dirty, y, l, r, paint);
+}
+
+// The part of span [l, r) outside [il, ir), in at most two pieces.
+template <class Paint>
+void PaintOutside(std::int64_t l, std::int64_t r, std::int64_t il, std::int64_t ir, Paint&& paint) {
+  if (il >= ir || il >= r || ir <= l) {
+    paint(l, r);
+    return;
+  }
+  if (l < il) paint(l, il);
+  if (ir < r) paint(ir, r);
+}
+
+}  // namespace
+
+void TCanvas::Changed(const TCanvasRect& clipped) {
+  if (OnChange) OnChange(clipped);
+}
+
+void TCanvas::MoveTo(TCoord x, TCoord y) {
+  pen_x_ = ClampFar(x);
+  pen_y_ = ClampFar(y);
+}
+
+void TCanvas::LineTo(TCoord x, TCoord y) {
+  x = ClampFar(x);
+  y = ClampFar(y);
+  const TCoord x0 = pen_x_, y0 = pen_y_;
+  pen_x_ = x;
+  pen_y_ = y;
+  if (!Has(Pen)) return;
+  TBitmap& b = bitmap_;
+  TDirty dirty;
+  const TPaint paint = SolidPaint(Pen.Color, Pen.Mode);
+  if (Pen.Width <= 1) {
+    ForEachLinePixel(x0, y0, x, y, b.Width(), b.Height(), [&](std::int64_t px, std::int64_t py) {
+      BlitSpan(b, static_cast<int>(py), static_cast<int>(px), static_cast<int>(px) + 1, paint);
+      dirty.Add(px, py, px + 1, py + 1);
+    });
+  } else {
+    const TCapsuleRows rows(x0, y0, x, y, Pen.Width, b.Width(), b.Height());
+    std::int64_t l, r;
+    for (std::int64_t row = rows.Top(); row < rows.Bottom(); ++row)
+      if (rows.Row(row, l, r)) PaintSpan(b, dirty, row, l, r, paint);
+  }
+  if (!dirty.Empty()) Changed(dirty.Rect());
+}
+
+void TCanvas::Ellipse(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
+  x1 = ClampFar(x1);
+  y1 = ClampFar(y1);
+  x2 = ClampFar(x2);
+  y2 = ClampFar(y2);
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  if (x1 == x2 || y1 == y2) return;
+  const bool fill = Has(Brush), outline = Has(Pen);
+  if (!fill && !outline) return;
+  TBitmap& b = bitmap_;
+  TDirty dirty;
+  const TPaint brush = BrushPaint(Brush, Pen.Mode);
+  const TPaint pen = SolidPaint(Pen.Color, Pen.Mode);
+  auto paint_with = [&](std::int64_t y, const TPaint& p) {
+    return [&b, &dirty, y, &p](std::int64_t l, std::int64_t r) { PaintSpan(b, dirty, y, l, r, p); };
+  };
+  const TEllipseRows shape(x1, y1, x2 - x1, y2 - y1);
+  const std::int64_t first = FirstRow(y1), end = EndRow(y2, b);
+  std::int64_t l, r, ul, ur, dl, dr;
+
+  if (!outline) {
+    for (std::int64_t y = first; y < end; ++y)
+      if (shape.Row(y, l, r)) PaintSpan(b, dirty, y, l, r, brush);
+  } else if (Pen.Width <= 1) {
+    // The outline is the shape's pixels with a 4-neighbour outside it; the fill is the
+    // rest, so outline and fill cover exactly the pixels of a fill alone.
+    for (std::int64_t y = first; y < end; ++y) {
+      if (!shape.Row(y, l, r)) continue;
+      std::int64_t il = l + 1, ir = r - 1;
+      if (shape.Row(y - 1, ul, ur) && shape.Row(y + 1, dl, dr)) {
+        il = std::max({il, ul, dl});
+        ir = std::min({ir, ur, dr});
+      } else {
+        ir = il;
+      }
+      if (fill && il < ir) PaintSpan(b, dirty, y, il, ir, brush);
+      PaintOutside(l, r, il, ir, paint_with(y, pen));
+    }
+  } else {
+    // A wide outline is centred on the curve: the ring between the ellipse grown by half
+    // the width and the ellipse shrunk by the other half; the fill is the inner one.
+    const std::int64_t grow = Pen.Width / 2, shrink = Pen.Width - grow;
+    const TEllipseRows outer(x1 - grow, y1 - grow, x2 - x1 + 2 * grow, y2 - y1 + 2 * grow);
+    const bool has_inner = x2 - x1 > 2 * shrink && y2 - y1 > 2 * shrink;
+    const TEllipseRows inner(x1 + shrink, y1 + shrink, has_inner ? x2 - x1 - 2 * shrink : 1,
+                             has_inner ? y2 - y1 - 2 * shrink : 1);
+    for (std::int64_t y = FirstRow(y1 - grow), e = EndRow(y2 + grow, b); y < e; ++y) {
+      if (!outer.Row(y, l, r)) continue;
+      std::int64_t il = 0, ir = 0;
+      if (has_inner && inner.Row(y, il, ir) && fill) PaintSpan(b, dirty, y, il, ir, brush);
+      PaintOutside(l, r, il, ir, paint_with(y, pen));
+    }
+  }
+  if (!dirty.Empty()) Changed(dirty.Rect());
+}
+
+void TCanvas::Rectangle(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
+  x1 = ClampFar(x1);
+  y1 = ClampFar(y1);
+  x2 = ClampFar(x2);
+  y2 = ClampFar(y2);
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  if (x1 == x2 || y1 == y2) return;
+  TBitmap& b = bitmap_;
+  TDirty dirty;
+  const TPaint brush = BrushPaint(Brush, Pen.Mode);
+  const TPaint pen = SolidPaint(Pen.Color, Pen.Mode);
+  const bool fill = Has(Brush);
+  if (!Has(Pen)) {
+    if (fill) PaintRect(b, dirty, x1, y1, x2, y2, brush);
+  } else if (Pen.Width <= 1) {
+    PaintRect(b, dirty, x1, y1, x2, y1 + 1, pen);
+    if (y2 - 1 > y1) PaintRect(b, dirty, x1, y2 - 1, x2, y2, pen);
+    PaintRect(b, dirty, x1, y1 + 1, x1 + 1, y2 - 1, pen);
+    if (x2 - 1 > x1) PaintRect(b, dirty, x2 - 1, y1 + 1, x2, y2 - 1, pen);
+    if (fill) PaintRect(b, dirty, x1 + 1, y1 + 1, x2 - 1, y2 - 1, brush);
+  } else {
+    // A wide pen runs along the rectangle's edges (pixel corners), centred on them, with
+    // round joins: four capsules. Their corners overlap, which the three raster ops
+    // tolerate (each is idempotent). The fill takes what the pen leaves inside.
+    const std::int64_t inset = (Pen.Width + 1) / 2;
+    if (fill) PaintRect(b, dirty, x1 + inset, y1 + inset, x2 - inset, y2 - inset, brush);
+    const TCoord corners[5][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
+    for (int i = 0; i < 4; ++i) {
+      const TCapsuleRows rows(corners[i][0], corners[i][1], corners[i + 1][0], corners[i + 1][1], Pen.Width,
+                              b.Width(), b.Height());
+      std::int64_t l, r;
+      for (std::int64_t row = rows.Top(); row < rows.Bottom(); ++row)
+        if (rows.Row(row, l, r)) PaintSpan(b, dirty, row, l, r, pen);
+    }
+  }
+  if (!dirty.Empty()) Changed(dirty.Rect());
+}
+
+void TCanvas::FillRect(const TCanvasRect& r) {
+  if (!Has(Brush)) return;
+  TDirty dirty;
+  PaintRect(bitmap_, dirty, ClampFar(r.Left), ClampFar(r.Top), ClampFar(r.Right), ClampFar(r.Bottom),
+            BrushPaint(Brush, pmCopy));
+  if (!dirty.Empty()) Changed(dirty.Rect());
+}
+
+void TCanvas::FrameRect(const TCanvasRect& rect) {
+  if (!Has(Brush)) return;
+  const std::int64_t l = ClampFar(rect.Left), t = ClampFar(rect.Top), r = ClampFar(rect.Right),
+                     btm = ClampFar(rect.Bottom);
+  if (r <= l || btm <= t) return;
+  TBitmap& b = bitmap_;
+  TDirty dirty;
+  const TPaint paint = BrushPaint(Brush, pmCopy);
+  PaintRect(b, dirty, l, t, r, t + 1, paint);
+  if (btm - 1 > t) PaintRect(b, dirty, l, btm - 1, r, btm, paint);
+  PaintRect(b, dirty, l, t + 1, l + 1, btm - 1, paint);
+  if (r - 1 > l) PaintRect(b, dirty, r - 1, t + 1, r, btm - 1, paint);
+  if (!dirty.Empty()) Changed(dirty.Rect());
+}
+
+TColor TCanvas::Pixels(TCoord x, TCoord y) const {
+  if (!bitmap_.Contains(x, y)) return 0xFFFFFFFFu;
+  return bitmap_.Pixel(static_cast<int>(x), static_cast<int>(y));
+}
+
+void TCanvas::SetPixels(TCoord x, TCoord y, TColor c) {
+  if (!bitmap_.Contains(x, y)) return;
+  bitmap_.SetPixel(static_cast<int>(x), static_cast<int>(y), c);
+  Changed({x, y, x + 1, y + 1});
+}
+
+void TCanvas::Draw(TCoord x, TCoord y, const TBitmap& b) {
+  const TDirty dirty = raster::DrawBitmap(bitmap_, x, y, b);
+  if (!dirty.Empty()) Changed(dirty.Rect());
+}
+
+void TCanvas::DrawLayers(TCoord x, TCoord y, const TBitmap& below, const TBitmap& above) {
+  const TDirty dirty = raster::DrawLayers(bitmap_, x, y, below, above);
+  if (!dirty.Empty()) Changed(dirty.Rect());
+}
+
+void TCanvas::StretchDraw(const TCanvasRect& r, const TBitmap& b) {
+  const TDirty dirty = raster::StretchBitmap(bitmap_, r, b);
+  if (!dirty.Empty()) Changed(dirty.Rect());
+}
+
+void TCanvas::BitBlt(TCoord x, TCoord y, TCoord w, TCoord h, const TBitmap& src, TCoord sx, TCoord sy) {
+  const TDirty dirty = raster::CopyBlock(bitmap_, x, y, w, h, src, sx, sy);
+  if (!dirty.Empty()) Changed(dirty.Rect());
+}

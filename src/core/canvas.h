@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/bitmap.h"
 #include "core/color.h"
@@ -42,6 +43,8 @@ class TBrush {
   int PatternHeight() const { return pattern_h_; }
   // Pattern pixel for surface pixel (x, y); only valid when HasPattern().
   TPixel PatternAt(std::int64_t x, std::int64_t y) const;
+  // The pattern's pixels, PatternWidth() x PatternHeight(), row by row; empty without one.
+  const TPixel* PatternBits() const { return pattern_.data(); }
 
  private:
   TColor color_ = clWhite;
@@ -52,7 +55,8 @@ class TBrush {
 };
 
 // Drawing on one bitmap. Every operation clips to the bitmap: nothing outside it is
-// ever read or written, whatever the coordinates.
+// ever read or written, whatever the coordinates. Coordinates beyond +-2^40 are taken
+// as +-2^40 (far beyond any surface), which keeps all arithmetic exact.
 class TCanvas {
  public:
   explicit TCanvas(TBitmap& target) : bitmap_(target) {}
@@ -76,7 +80,8 @@ class TCanvas {
   void Ellipse(TCoord x1, TCoord y1, TCoord x2, TCoord y2);
   // Outline with the pen on the border columns/rows, inside filled with the brush.
   void Rectangle(TCoord x1, TCoord y1, TCoord x2, TCoord y2);
-  void FillRect(const TCanvasRect& r);   // brush colour or pattern, always copy
+  // Brush colour or pattern, always copy; a bsClear brush paints nothing.
+  void FillRect(const TCanvasRect& r);
   void FrameRect(const TCanvasRect& r);  // one-pixel border in the brush
   TColor Pixels(TCoord x, TCoord y) const;  // outside the surface: 0xFFFFFFFF
   void SetPixels(TCoord x, TCoord y, TColor c);  // outside the surface: nothing
@@ -87,6 +92,9 @@ class TCanvas {
   // The w x h block at (sx, sy) of src copied to (x, y); only pixels whose source and
   // destination both lie inside their bitmaps are touched.
   void BitBlt(TCoord x, TCoord y, TCoord w, TCoord h, const TBitmap& src, TCoord sx, TCoord sy);
+  // The result of Draw(x, y, below) then Draw(x, y, above), in one pass over memory when
+  // both have the same size and below carries no transparency mark.
+  void DrawLayers(TCoord x, TCoord y, const TBitmap& below, const TBitmap& above);
 
  private:
   void Changed(const TCanvasRect& clipped);

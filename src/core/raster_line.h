@@ -1,0 +1,95 @@
+#pragma once
+// Which pixels a line covers. A one-pixel line: Bresenham's pixels from the start up to,
+// not including, the end point. A wide line: the pixels whose centre lies within half
+// the width of the segment (a capsule), so its ends are exactly the disc
+// Ellipse(x - w/2, y - w/2, x + w/2, y + w/2) for an even width w.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/raster_math.h"
+
+// Calls put(x, y) for every pixel of the one-pixel line from (x0, y0) to (x1, y1), end
+// pixel excluded, that lies inside width x height, in order from the start. Only the
+// visible part is walked. Coordinates must lie within +-raster::kFar.
+template <class Put>
+void ForEachLinePixel(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::int64_t width,
+                      std::int64_t height, Put&& put) {
+  const bool x_major = std::llabs(x1 - x0) >= std::llabs(y1 - y0);
+  // Walk along the major axis a, stepping the minor axis b at round(i * db / da), ties
+  // away from the start.
+  const std::int64_t a0 = x_major ? x0 : y0, b0 = x_major ? y0 : x0;
+  const std::int64_t da_signed = x_major ? x1 - x0 : y1 - y0, db_signed = x_major ? y1 - y0 : x1 - x0;
+  const std::int64_t a_size = x_major ? width : height, b_size = x_major ? height : width;
+  const std::int64_t da = std::llabs(da_signed), db = std::llabs(db_signed);
+  if (da == 0) return;
+  const std::int64_t sa = da_signed > 0 ? 1 : -1, sb = db_signed >= 0 ? 1 : -1;
+
+  // Steps i in [0, da) whose major coordinate a0 + sa * i lies in [0, a_size).
+  std::int64_t lo = 0, hi = da - 1;
+  if (sa > 0) {
+    lo = std::max(lo, -a0);
+    hi = std::min(hi, a_size - 1 - a0);
+  } else {
+    lo = std::max(lo, a0 - (a_size - 1));
+    hi = std::min(hi, a0);
+  }
+  // The minor offset o(i) = floor((2 i db + da) / (2 da)) must keep b0 + sb * o in [0, b_size).
+  std::int64_t o_lo = sb > 0 ? -b0 : b0 - (b_size - 1);
+  std::int64_t o_hi = sb > 0 ? b_size - 1 - b0 : b0;
+  o_lo = std::max<std::int64_t>(o_lo, 0);
+  if (o_lo > o_hi) return;
+  if (db == 0) {
+    if (o_lo > 0) return;
+  } else {
+    // o(i) >= k  <=>  i >= ceil((2k - 1) da / (2 db));  o(i) <= k  <=>  i < ceil((2k + 1) da / (2 db)).
+    const __int128 i_min = raster::CeilDiv128(static_cast<__int128>(2 * o_lo - 1) * da, 2 * static_cast<__int128>(db));
+    const __int128 i_max = raster::CeilDiv128(static_cast<__int128>(2 * o_hi + 1) * da, 2 * static_cast<__int128>(db)) - 1;
+    if (i_min > lo) lo = static_cast<std::int64_t>(std::min<__int128>(i_min, hi + 1));
+    if (i_max < hi) hi = static_cast<std::int64_t>(std::max<__int128>(i_max, lo - 1));
+  }
+  if (lo > hi) return;
+
+  const __int128 num = static_cast<__int128>(2) * lo * db + da;
+  std::int64_t o = static_cast<std::int64_t>(num / (2 * da));
+  std::int64_t rem = static_cast<std::int64_t>(num % (2 * da));
+  for (std::int64_t i = lo; i <= hi; ++i) {
+    const std::int64_t a = a0 + sa * i, b = b0 + sb * o;
+    if (x_major) put(a, b);
+    else put(b, a);
+    rem += 2 * db;
+    if (rem >= 2 * da) {
+      rem -= 2 * da;
+      ++o;
+    }
+  }
+}
+
+// The rows of a wide line (a capsule) from (x0, y0) to (x1, y1), already clipped to a
+// width x height surface.
+class TCapsuleRows {
+ public:
+  TCapsuleRows(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, int pen_width,
+               std::int64_t width, std::int64_t height);
+
+  // The rows of the surface that may hold pixels: [Top(), Bottom()).
+  std::int64_t Top() const { return top_; }
+  std::int64_t Bottom() const { return bottom_; }
+  // Columns [l, r) on row y, within the surface; false when there are none.
+  bool Row(std::int64_t y, std::int64_t& l, std::int64_t& r) const;
+
+ private:
+  bool DiscRow(std::int64_t cx, std::int64_t cy, std::int64_t y, std::int64_t& l, std::int64_t& r) const;
+  bool BandRow(std::int64_t y, std::int64_t& l, std::int64_t& r) const;
+
+  std::int64_t width_, height_;
+  std::int64_t w_;  // pen width: the diameter in pixels
+  std::int64_t top_ = 0, bottom_ = 0;
+  // End discs, kept exact in integers; an end clipped away lies far off the surface.
+  bool disc0_ = false, disc1_ = false;
+  std::int64_t x0_, y0_, x1_, y1_;
+  const std::int32_t* disc_half_ = nullptr;  // half-span of the disc by |row offset|
+  // The band between the ends, in pixel-corner coordinates.
+  bool band_ = false;
+  double px_ = 0, py_ = 0, ex_ = 0, ey_ = 0, len_ = 0, radius_ = 0;
+};
