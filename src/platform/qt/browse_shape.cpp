@@ -1,0 +1,103 @@
+#include "platform/qt/browse_shape.h"
+
+#include <QImage>
+
+namespace {
+
+// A region split into many small pieces costs more to send piece by piece than its
+// bounding box does in one.
+constexpr int kMaxPieces = 32;
+
+TRect ToTRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+}  // namespace
+
+BrowseShape::BrowseShape(std::unique_ptr<X11KeyShape> shape, bool composited, WindowPixels& pixels)
+    : shape_(std::move(shape)), composited_(composited), pixels_(pixels) {
+  timer_.setSingleShot(true);
+  timer_.setInterval(0);
+  connect(&timer_, &QTimer::timeout, this, &BrowseShape::flush);
+}
+
+BrowseShape::~BrowseShape() = default;
+
+void BrowseShape::schedule() {
+  if (!timer_.isActive()) timer_.start();
+}
+
+void BrowseShape::setKeyed(bool keyed, TPixel key) {
+  if (keyed == keyed_ && key == key_) return;
+  const bool was_keyed = keyed_;
+  keyed_ = keyed;
+  key_ = key;
+  dirty_ = QRegion();
+  if (keyed_) {
+    // Not at once: the caller goes on to change the picture; the shape follows the result.
+    whole_ = true;
+    toolbar_dirty_ = true;
+    schedule();
+  } else if (was_keyed && shape_ && (composited_ || !hidden_)) {
+    // (Without a compositor, clearing the bounding shape while hidden would show the window.)
+    shape_->Clear();
+  }
+}
+
+void BrowseShape::setHidden(bool hidden) {
+  if (hidden == hidden_) return;
+  hidden_ = hidden;
+  if (!hidden_ && keyed_) {
+    // Showing removed the bounding shape: set it again before anything paints.
+    whole_ = true;
+    toolbar_dirty_ = true;
+    flush();
+  }
+}
+
+void BrowseShape::invalidate(const QRect& area) {
+  if (!active() || whole_ || area.isEmpty()) return;
+  dirty_ += area & QRect(0, 0, pixels_.Width(), pixels_.Height());
+  schedule();
+}
+
+void BrowseShape::toolbarChanged() {
+  if (!active() || toolbar_dirty_) return;
+  toolbar_dirty_ = true;
+  schedule();
+}
+
+void BrowseShape::flush() {
+  timer_.stop();
+  if (!active()) {
+    dirty_ = QRegion();
+    return;
+  }
+  if (toolbar_dirty_) {
+    toolbar_dirty_ = false;
+    const QRect before = pixels_.toolbarArea();
+    QImage image;
+    QRect at;
+    if (grabToolbar) grabToolbar(image, at);
+    pixels_.setToolbar(image, at);
+    if (!whole_) dirty_ += (before | pixels_.toolbarArea()) & QRect(0, 0, pixels_.Width(), pixels_.Height());
+  }
+  if (!shape_) {
+    whole_ = false;
+    dirty_ = QRegion();
+    return;
+  }
+  const TPixel key = key_;
+  if (whole_) {
+    whole_ = false;
+    dirty_ = QRegion();
+    shape_->SetAll(pixels_, key);
+    return;
+  }
+  if (dirty_.isEmpty()) return;
+  const QRegion dirty = dirty_;
+  dirty_ = QRegion();
+  if (dirty.rectCount() > kMaxPieces) {
+    shape_->Update(pixels_, key, ToTRect(dirty.boundingRect()));
+  } else {
+    for (const QRect& r : dirty) shape_->Update(pixels_, key, ToTRect(r));
+  }
+}

@@ -1,0 +1,104 @@
+// Lumiscribe: draw over a snapshot of the screen, or over the live desktop in browse mode.
+#include <QApplication>
+#include <QIcon>
+#include <QSessionManager>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/form.h"
+#include "platform/qt/display_check.h"
+#include "platform/qt/event_dispatch.h"
+#include "platform/qt/main_window.h"
+#include "platform/qt/qt_desktop.h"
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: lumiscribe [--help] [--version]\n"
+    "\n"
+    "Draw on the screen. Lumiscribe takes a snapshot of the primary screen and shows it in a\n"
+    "window that covers the screen; you draw over it with a pen or rub ink out with an eraser.\n"
+    "In browse mode the window is see-through and click-through wherever there is no ink, so\n"
+    "the drawing floats over the desktop while you work with the programs beneath it; leaving\n"
+    "browse mode takes a fresh snapshot.\n"
+    "\n"
+    "Mouse and keys:\n"
+    "  left button drag          draw with the pen (pen mode) or erase (eraser mode)\n"
+    "  right click               swap pen and eraser\n"
+    "  double click              clear all ink (pen and eraser mode)\n"
+    "  Ctrl held while moving    loupe: the picture around the pointer at twice its size\n"
+    "  Shift+Tab (anywhere)      next mode: browse, pen, eraser\n"
+    "  toolbar                   quit, copy to the clipboard (with Shift: the ink alone),\n"
+    "                            pen colour, width, and the three mode buttons;\n"
+    "                            drag its bare surface to move it\n"
+    "\n"
+    "Options:\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n";
+
+// Whether Qt will talk to an X server (the default) rather than another platform.
+bool UsesX11(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0) {
+      const char* name = argv[i][9] == '=' ? argv[i] + 10 : (i + 1 < argc ? argv[i + 1] : "");
+      return std::strncmp(name, "xcb", 3) == 0;
+    }
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return !platform || !*platform || std::strncmp(platform, "xcb", 3) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("lumiscribe %s\n", LUMI_VERSION);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+  }
+  if (UsesX11(argc, argv)) {
+    std::string why;
+    if (!X11DisplayReachable(why)) {
+      std::fprintf(stderr, "lumiscribe: %s\n", why.c_str());
+      return 1;
+    }
+  }
+
+  // The picture is shown pixel for pixel: no scaling for the screen's dots per inch.
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("lumiscribe"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Lumiscribe"));
+  QApplication::setApplicationVersion(QStringLiteral(LUMI_VERSION));
+  QApplication::setDesktopFileName(QStringLiteral("lumiscribe"));
+  QIcon icon;
+  for (int size : {24, 48, 128}) icon.addFile(QStringLiteral(":/icons/lumiscribe-%1.png").arg(size));
+  QApplication::setWindowIcon(icon);
+
+  QtDesktop desktop;
+  TForm1 form(desktop);
+  MainWindow window(form, desktop.eventFilter());
+  desktop.attachWindow(&window);
+  desktop.hotKeyPressed = [&form](int id) {
+    RunHandler([&] { form.WMHotKey({WM_HOTKEY, id, 0}); });
+  };
+  // Logging off asks the same question as closing; No refuses it.
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager& manager) {
+    if (!manager.allowsInteraction()) return;
+    const bool allow = window.allowSessionEnd();
+    manager.release();
+    if (!allow) manager.cancel();
+  });
+
+  RunHandler([&] { form.FormCreate(&form); });
+  // Just before the window first shows; a failure here is reported and the window still shows.
+  RunHandler([&] { form.FormShow(&form); });
+  window.show();
+  return app.exec();
+}

@@ -1,0 +1,173 @@
+#include "platform/qt/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <algorithm>
+#include <limits>
+
+#include "platform/qt/browse_shape.h"
+#include "platform/qt/event_dispatch.h"
+#include "platform/qt/loupe_widget.h"
+#include "platform/qt/native_event_filter.h"
+#include "platform/qt/picture_widget.h"
+#include "platform/qt/toolbar_widget.h"
+#include "platform/qt/window_pixels.h"
+#include "platform/qt/x11_connection.h"
+#include "platform/qt/x11_key_shape.h"
+#include "platform/qt/x11_window_state.h"
+
+namespace {
+
+int ClampToInt(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min() / 2,
+                                                   std::numeric_limits<int>::max() / 2));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(TForm1& form, NativeEventFilter& filter)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), form_(form) {
+  const bool x11 = X11Connection() != nullptr;
+  // With a compositing manager the see-through comes from the window's alpha, which needs
+  // an ARGB window: decided before the native window exists.
+  composited_ = x11 && X11CompositorRunning();
+  if (composited_) setAttribute(Qt::WA_TranslucentBackground);
+  setWindowTitle(QString::fromStdString(form_.Caption));
+  setAttribute(Qt::WA_QuitOnClose, false);  // the event loop ends in closeForGood only
+
+  // Created bottom to top: later children lie above earlier ones.
+  picture_ = new PictureWidget(form_.Image1, paint_key_, this);
+  loupe_ = new LoupeWidget(form_.Image2, paint_key_, this);
+  toolbar_ = new ToolbarWidget(form_, this);
+  toolbar_->raise();
+
+  form_.OnStateChange = [this] { syncFromForm(); };
+  syncFromForm();
+
+  // The native window from the start: hiding, the shape and staying on top address it.
+  const auto id = static_cast<xcb_window_t>(winId());
+  pixels_ = std::make_unique<WindowPixels>(form_.Image1, form_.Image2);
+  pixels_->setSize(width() * devicePixelRatioF(), height() * devicePixelRatioF());
+  shape_ = std::make_unique<BrowseShape>(x11 ? std::make_unique<X11KeyShape>(id, composited_) : nullptr,
+                                         composited_, *pixels_);
+  shape_->grabToolbar = [this](QImage& image, QRect& at) {
+    if (!toolbar_->isVisible()) return;
+    grabbing_toolbar_ = true;  // grabbing paints the toolbar once more: not a change
+    image = toolbar_->grab().toImage();
+    grabbing_toolbar_ = false;
+    at = ToDevice(toolbar_->geometry(), devicePixelRatioF());
+  };
+  picture_->pictureChanged = [this](const QRect& r) { shape_->invalidate(r); };
+  loupe_->areaChanged = [this](const QRect& before, const QRect& after) {
+    shape_->invalidate(before);
+    shape_->invalidate(after);
+  };
+  watchToolbar(toolbar_);
+
+  if (x11) {
+    stay_on_top_ = std::make_unique<X11StayOnTop>(id);
+    QPointer<MainWindow> self(this);
+    filter.add([self](const xcb_generic_event_t* event) {
+      if (self && self->stay_on_top_) self->stay_on_top_->Handle(event);
+      return false;
+    });
+  }
+}
+
+MainWindow::~MainWindow() { form_.OnStateChange = nullptr; }
+
+void MainWindow::syncFromForm() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const qreal dpr = devicePixelRatioF();
+  const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+  const QRect logical = ToLogical(
+      QRect(ClampToInt(form_.Left()), ClampToInt(form_.Top()), form_.Width(), form_.Height()), dpr);
+  setGeometry(logical.translated(origin));
+  if (pixels_) pixels_->setSize(form_.Width(), form_.Height());
+}
+
+void MainWindow::watchToolbar(QWidget* widget) {
+  widget->installEventFilter(this);
+  for (QObject* child : widget->children())
+    if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow()) watchToolbar(w);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Paint:
+      if (grabbing_toolbar_) break;
+      [[fallthrough]];
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+      shape_->toolbarChanged();
+      break;
+    case QEvent::ChildAdded:
+      if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()); w && !w->isWindow())
+        watchToolbar(w);
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool MainWindow::event(QEvent* event) {
+  // Before the window paints, the shape must match what it is about to show, or the
+  // picture's see-through colour would flash opaque.
+  if (event->type() == QEvent::UpdateRequest) shape_->flush();
+  return QWidget::event(event);
+}
+
+void MainWindow::applyTransparency(const TWindowTransparency& state) {
+  // Whole-window opacity between 1 and 254 does not occur in the program; it shows opaque.
+  const bool hidden = state.AlphaBlend && state.AlphaBlendValue == 0;
+  const bool keyed = state.TransparentColor;
+  const TPixel key = ToPixel(state.TransparentColorValue);
+  const xcb_window_t id = X11Connection() ? static_cast<xcb_window_t>(winId()) : 0;
+  if (hidden && !hidden_) {
+    hidden_ = true;
+    if (id) X11SetHidden(id, true);
+    shape_->setHidden(true);
+  }
+  if (keyed != keyed_ || (keyed && key != paint_key_.key)) {
+    keyed_ = keyed;
+    paint_key_.clear = composited_ && keyed;
+    paint_key_.key = key;
+    shape_->setKeyed(keyed, key);
+    update();  // the whole window, children included, shows the new state
+  }
+  if (!hidden && hidden_) {
+    hidden_ = false;
+    if (id) X11SetHidden(id, false);
+    shape_->setHidden(false);
+  }
+}
+
+void MainWindow::showCursor(const QCursor& cursor) { setCursor(cursor); }
+
+void MainWindow::closeForGood() {
+  closing_for_good_ = true;
+  close();
+  QCoreApplication::quit();
+}
+
+bool MainWindow::allowSessionEnd() {
+  if (!closing_for_good_) RunHandler([this] { form_.Close(); });
+  return closing_for_good_;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // Every request to close (the window manager's, Alt+F4) goes through the form's question;
+  // the window closes only through closeForGood.
+  if (!closing_for_good_) RunHandler([this] { form_.Close(); });
+  if (closing_for_good_) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}

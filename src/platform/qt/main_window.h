@@ -1,0 +1,62 @@
+#pragma once
+// The one main window: borderless, on top, over the primary screen; the picture, the loupe
+// above it and the toolbar above both; the window's transparency states.
+#include <QCursor>
+#include <QWidget>
+#include <memory>
+
+#include "core/form.h"
+#include "platform/qt/picture_paint.h"
+
+class PictureWidget;
+class LoupeWidget;
+class ToolbarWidget;
+class BrowseShape;
+class WindowPixels;
+class X11StayOnTop;
+class NativeEventFilter;
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // filter: where the window hooks in what it must see of the X events.
+  MainWindow(TForm1& form, NativeEventFilter& filter);
+  ~MainWindow() override;
+
+  void applyTransparency(const TWindowTransparency& state);
+  void showCursor(const QCursor& cursor);
+  // Closes the window for good and ends the event loop.
+  void closeForGood();
+  // Answers the session's log-off question through the form's closing question; false: refuse.
+  bool allowSessionEnd();
+
+  bool composited() const { return composited_; }
+  bool hidden() const { return hidden_; }
+  PictureWidget* picture() const { return picture_; }
+  LoupeWidget* loupe() const { return loupe_; }
+  ToolbarWidget* toolbar() const { return toolbar_; }
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void syncFromForm();
+  void watchToolbar(QWidget* widget);
+
+  TForm1& form_;
+  bool composited_ = false;
+  PaintKey paint_key_;
+  bool hidden_ = false;
+  bool keyed_ = false;
+  bool closing_for_good_ = false;
+  bool grabbing_toolbar_ = false;
+  PictureWidget* picture_ = nullptr;
+  LoupeWidget* loupe_ = nullptr;
+  ToolbarWidget* toolbar_ = nullptr;
+  std::unique_ptr<WindowPixels> pixels_;
+  std::unique_ptr<BrowseShape> shape_;
+  std::unique_ptr<X11StayOnTop> stay_on_top_;
+};

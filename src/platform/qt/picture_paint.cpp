@@ -1,0 +1,63 @@
+#include "platform/qt/picture_paint.h"
+
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+
+namespace {
+
+// The surface's bytes as Qt sees them: red, green, blue, then an alpha byte to ignore.
+QImage View(const TBitmap& b, const QRect& area) {
+  const auto* first = reinterpret_cast<const uchar*>(b.ScanLine(area.y()) + area.x());
+  return QImage(first, area.width(), area.height(), static_cast<qsizetype>(b.Width()) * 4,
+                QImage::Format_RGBX8888);
+}
+
+QImage WithKeyCleared(const TBitmap& b, const QRect& area, TPixel key) {
+  QImage out(area.size(), QImage::Format_ARGB32_Premultiplied);
+  const TColor key_color = ToColor(key);
+  for (int y = 0; y < area.height(); ++y) {
+    const TPixel* src = b.ScanLine(area.y() + y) + area.x();
+    auto* dst = reinterpret_cast<quint32*>(out.scanLine(y));
+    for (int x = 0; x < area.width(); ++x) {
+      const TColor c = ToColor(src[x]);
+      dst[x] = c == key_color ? 0u
+                              : 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+QRect PaintSurface(QPainter& painter, const TBitmap& b, const QRect& area, const PaintKey& key) {
+  const QRect part = area & QRect(0, 0, b.Width(), b.Height());
+  if (part.isEmpty()) return {};
+  const qreal dpr = painter.device()->devicePixelRatioF();
+  QImage image = key.clear ? WithKeyCleared(b, part, key.key) : View(b, part);
+  // Tagging the image with the device's ratio makes Qt copy its pixels unscaled.
+  image.setDevicePixelRatio(dpr);
+  const QPainter::CompositionMode mode = painter.compositionMode();
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(QPointF(part.x() / dpr, part.y() / dpr), image);
+  painter.setCompositionMode(mode);
+  return part;
+}
+
+QRect ToDevice(const QRect& logical, qreal dpr) {
+  if (dpr == 1.0) return logical;
+  const int left = static_cast<int>(std::floor(logical.x() * dpr));
+  const int top = static_cast<int>(std::floor(logical.y() * dpr));
+  const int right = static_cast<int>(std::ceil((logical.x() + logical.width()) * dpr));
+  const int bottom = static_cast<int>(std::ceil((logical.y() + logical.height()) * dpr));
+  return QRect(left, top, right - left, bottom - top);
+}
+
+QRect ToLogical(const QRect& device, qreal dpr) {
+  if (dpr == 1.0) return device;
+  const int left = static_cast<int>(std::floor(device.x() / dpr));
+  const int top = static_cast<int>(std::floor(device.y() / dpr));
+  const int right = static_cast<int>(std::ceil((device.x() + device.width()) / dpr));
+  const int bottom = static_cast<int>(std::ceil((device.y() + device.height()) / dpr));
+  return QRect(left, top, right - left, bottom - top);
+}

@@ -1,0 +1,115 @@
+#include "platform/qt/picture_widget.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/qt/event_dispatch.h"
+#include "platform/qt/mouse_mapping.h"
+
+namespace {
+
+int ClampToInt(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min() / 2,
+                                                   std::numeric_limits<int>::max() / 2));
+}
+
+}  // namespace
+
+PictureWidget::PictureWidget(TImage& image, const PaintKey& key, QWidget* parent)
+    : QWidget(parent), image_(image), key_(key) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setMouseTracking(true);
+  image_.OnInvalidate = [this](const TCanvasRect& r) { invalidate(r); };
+  image_.OnStateChange = [this] { syncFromControl(); };
+  syncFromControl();
+}
+
+PictureWidget::~PictureWidget() {
+  image_.OnInvalidate = nullptr;
+  image_.OnStateChange = nullptr;
+}
+
+void PictureWidget::syncFromControl() {
+  const qreal dpr = devicePixelRatioF();
+  setGeometry(ToLogical(QRect(ClampToInt(image_.Left()), ClampToInt(image_.Top()), image_.Width(), image_.Height()),
+                        dpr));
+  setVisible(image_.Visible());
+}
+
+void PictureWidget::invalidate(const TCanvasRect& r) {
+  const std::int64_t left = std::max<std::int64_t>(r.Left, 0), top = std::max<std::int64_t>(r.Top, 0);
+  const std::int64_t right = std::min<std::int64_t>(r.Right, image_.Picture().Width());
+  const std::int64_t bottom = std::min<std::int64_t>(r.Bottom, image_.Picture().Height());
+  if (right <= left || bottom <= top) return;
+  const QRect device(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                     static_cast<int>(bottom - top));
+  update(ToLogical(device, devicePixelRatioF()));
+  if (pictureChanged) pictureChanged(device.translated(ClampToInt(image_.Left()), ClampToInt(image_.Top())));
+}
+
+void PictureWidget::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const qreal dpr = devicePixelRatioF();
+  QRegion rest = event->region();
+  if (image_.HasPicture()) {
+    const TBitmap& picture = image_.Picture();
+    for (const QRect& r : event->region()) PaintSurface(painter, picture, ToDevice(r, dpr), key_);
+    rest -= ToLogical(QRect(0, 0, picture.Width(), picture.Height()), dpr);
+  }
+  // Where there is no picture (yet) the window's own colour shows.
+  for (const QRect& r : rest) painter.fillRect(r, Qt::white);
+}
+
+QPoint PictureWidget::surfacePos(const QMouseEvent& event) const {
+  const qreal dpr = devicePixelRatioF();
+  return QPoint(static_cast<int>(std::floor(event.position().x() * dpr)),
+                static_cast<int>(std::floor(event.position().y() * dpr)));
+}
+
+void PictureWidget::mousePressEvent(QMouseEvent* event) {
+  const auto button = ToMouseButton(event->button());
+  if (!button) return;
+  if (*button == mbLeft) left_held_ = true;
+  const QPoint p = surfacePos(*event);
+  const TShiftState shift = ToShiftState(*event);
+  RunHandler([&] { image_.MouseDown(*button, shift, p.x(), p.y()); });
+}
+
+void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
+  // Without the left button the pointer is not held: a move that Qt still routes here
+  // (another button's implicit grab) but lies off the picture belongs to whatever is there.
+  if (!left_held_ && !rect().contains(event->position().toPoint())) return;
+  const QPoint p = surfacePos(*event);
+  const TShiftState shift = ToShiftState(*event);
+  RunHandler([&] { image_.MouseMove(shift, p.x(), p.y()); });
+}
+
+void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
+  const auto button = ToMouseButton(event->button());
+  if (!button) return;
+  if (*button == mbLeft) {
+    left_held_ = false;
+  } else if (!left_held_ && !rect().contains(event->position().toPoint())) {
+    return;
+  }
+  const QPoint p = surfacePos(*event);
+  const TShiftState shift = ToShiftState(*event);
+  RunHandler([&] { image_.MouseUp(*button, shift, p.x(), p.y()); });
+}
+
+// Qt reports the second press of a double click as a double-click event; the control sees
+// it as DblClick (left button only) followed by a press marked ssDouble.
+void PictureWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  const auto button = ToMouseButton(event->button());
+  if (!button) return;
+  if (*button == mbLeft) left_held_ = true;
+  const QPoint p = surfacePos(*event);
+  const TShiftState shift = ToShiftState(*event) | ssDouble;
+  if (*button == mbLeft) RunHandler([&] { image_.DblClick(); });
+  RunHandler([&] { image_.MouseDown(*button, shift, p.x(), p.y()); });
+}

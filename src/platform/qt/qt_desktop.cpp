@@ -1,0 +1,140 @@
+#include "platform/qt/qt_desktop.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <chrono>
+
+#include "platform/qt/live_keys.h"
+#include "platform/qt/main_window.h"
+#include "platform/qt/native_event_filter.h"
+#include "platform/qt/x11_capture.h"
+#include "platform/qt/x11_connection.h"
+#include "platform/qt/x11_hotkey.h"
+
+namespace {
+
+QSize PrimaryScreenPixels() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {};
+  return screen->geometry().size() * screen->devicePixelRatio();
+}
+
+// Where a cursor image's hot spot lies.
+QPoint HotSpotOf(const std::string& resource) { return resource == "CURSOR2" ? QPoint(16, 16) : QPoint(0, 0); }
+
+}  // namespace
+
+QtDesktop::QtDesktop() : filter_(std::make_unique<NativeEventFilter>()) {
+  if (X11Connection()) hot_key_ = std::make_unique<X11HotKey>();
+  filter_->add([this](const xcb_generic_event_t* event) {
+    if (!hot_key_ || !hot_key_->Grabbed() || !hot_key_->Matches(event)) return false;
+    // Not from inside Qt's event reading: the handler may open dialogs and loops of its own.
+    const int id = hot_key_id_;
+    QMetaObject::invokeMethod(
+        qApp, [this, id] { if (hotKeyPressed) hotKeyPressed(id); }, Qt::QueuedConnection);
+    return true;
+  });
+  qApp->installNativeEventFilter(filter_.get());
+}
+
+QtDesktop::~QtDesktop() {
+  if (qApp) qApp->removeNativeEventFilter(filter_.get());
+}
+
+void QtDesktop::attachWindow(MainWindow* window) { window_ = window; }
+
+std::uint32_t QtDesktop::GetTickCount() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+bool QtDesktop::IsKeyDown(TKey key) { return LiveKeyDown(key); }
+
+int QtDesktop::ScreenWidth() { return PrimaryScreenPixels().width(); }
+
+int QtDesktop::ScreenHeight() { return PrimaryScreenPixels().height(); }
+
+void QtDesktop::CaptureScreen(TBitmap& dest) {
+  if (dest.Width() <= 0 || dest.Height() <= 0) return;
+  if (X11Connection()) {
+    // Before the window first shows nothing of ours can be on screen: no need to wait.
+    X11CaptureRoot(dest, window_ && window_->isVisible());
+    return;
+  }
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) throw std::runtime_error("there is no screen to read");
+  const QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGBX8888);
+  if (shot.isNull()) throw std::runtime_error("the screen could not be read");
+  for (int y = 0; y < dest.Height(); ++y) {
+    TPixel* row = dest.ScanLine(y);
+    for (int x = 0; x < dest.Width(); ++x)
+      row[x] = x < shot.width() && y < shot.height()
+                   ? ToPixel(reinterpret_cast<const TPixel*>(shot.constScanLine(y))[x])
+                   : ToPixel(clBlack);
+  }
+}
+
+void QtDesktop::RegisterHotKey(int id) {
+  hot_key_id_ = id;
+  if (hot_key_) hot_key_->Grab();
+}
+
+void QtDesktop::UnregisterHotKey(int) {
+  if (hot_key_) hot_key_->Ungrab();
+}
+
+bool QtDesktop::LoadCursor(int id, const std::string& resource) {
+  const QPixmap image(QString::fromStdString(":/cursors/" + resource + ".png"));
+  if (image.isNull()) return false;
+  const QPoint hot = HotSpotOf(resource);
+  cursors_[id] = QCursor(image, hot.x(), hot.y());
+  return true;
+}
+
+void QtDesktop::SetCursor(int id) {
+  if (!window_) return;
+  const auto it = cursors_.find(id);
+  window_->showCursor(id != 0 && it != cursors_.end() ? it->second : QCursor(Qt::ArrowCursor));
+}
+
+void QtDesktop::ApplyTransparency(const TWindowTransparency& state) {
+  if (window_) window_->applyTransparency(state);
+}
+
+void QtDesktop::Refresh() {
+  if (window_) window_->repaint();
+}
+
+bool QtDesktop::AskYesNo(const std::string& text, const std::string& caption, const std::string& yes,
+                         const std::string& no) {
+  QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
+                  QMessageBox::NoButton, window_);
+  QPushButton* yes_button = box.addButton(QString::fromStdString(yes), QMessageBox::YesRole);
+  QPushButton* no_button = box.addButton(QString::fromStdString(no), QMessageBox::NoRole);
+  box.setDefaultButton(yes_button);
+  box.setEscapeButton(no_button);
+  box.exec();
+  // Closed any other way than with Yes: No.
+  return box.clickedButton() == yes_button;
+}
+
+void QtDesktop::SetClipboardBitmap(const TBitmap& b) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard) throw ClipboardError("(there is no clipboard)");
+  // A copy of its own: later drawing on b must not change what was copied.
+  const QImage image = QImage(reinterpret_cast<const uchar*>(b.Bits()), b.Width(), b.Height(),
+                              static_cast<qsizetype>(b.Width()) * 4, QImage::Format_RGBX8888)
+                           .convertToFormat(QImage::Format_RGB32);
+  clipboard->setImage(image, QClipboard::Clipboard);
+  if (!clipboard->ownsClipboard()) throw ClipboardError("(another program kept the clipboard selection)");
+}
+
+void QtDesktop::CloseWindow() {
+  if (window_) window_->closeForGood();
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The desktop services of the form on X11 through Qt and a few xcb calls.
+#include <QCursor>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "platform/desktop.h"
+
+class MainWindow;
+class X11HotKey;
+class NativeEventFilter;
+
+class QtDesktop : public Desktop {
+ public:
+  // After the application object exists; installs its native event filter there.
+  QtDesktop();
+  ~QtDesktop() override;
+
+  // The window whose services the form asks for (cursor, transparency, refresh, close).
+  void attachWindow(MainWindow* window);
+  // Called, from the event loop, when the registered hot key is pressed anywhere.
+  std::function<void(int id)> hotKeyPressed;
+
+  std::uint32_t GetTickCount() override;
+  bool IsKeyDown(TKey key) override;
+  int ScreenWidth() override;
+  int ScreenHeight() override;
+  void CaptureScreen(TBitmap& dest) override;
+  void RegisterHotKey(int id) override;
+  void UnregisterHotKey(int id) override;
+  bool LoadCursor(int id, const std::string& resource) override;
+  void SetCursor(int id) override;
+  void ApplyTransparency(const TWindowTransparency& state) override;
+  void Refresh() override;
+  bool AskYesNo(const std::string& text, const std::string& caption, const std::string& yes,
+                const std::string& no) override;
+  void SetClipboardBitmap(const TBitmap& b) override;
+  void CloseWindow() override;
+
+  NativeEventFilter& eventFilter() { return *filter_; }
+
+ private:
+  MainWindow* window_ = nullptr;
+  std::unique_ptr<X11HotKey> hot_key_;
+  int hot_key_id_ = 0;
+  std::unique_ptr<NativeEventFilter> filter_;
+  std::map<int, QCursor> cursors_;
+};

@@ -1,0 +1,51 @@
+#include "platform/qt/window_pixels.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+int ClampToInt(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min() / 2,
+                                                   std::numeric_limits<int>::max() / 2));
+}
+
+// Copies the part of a layer's row that falls in x0..x1-1; the layer's row starts at
+// window column `left`, holds `width` pixels and lies at `row` (nullptr: not on this row).
+void Overlay(const TPixel* row, int left, int width, int x0, int x1, TPixel* out) {
+  if (!row) return;
+  const int from = std::max(x0, left), to = std::min(x1, left + width);
+  if (from < to) std::copy(row + (from - left), row + (to - left), out + (from - x0));
+}
+
+const TPixel* SurfaceRow(const TBitmap& b, int row) {
+  return row >= 0 && row < b.Height() ? b.ScanLine(row) : nullptr;
+}
+
+}  // namespace
+
+void WindowPixels::setToolbar(const QImage& image, const QRect& at) {
+  toolbar_image_ = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGBA8888);
+  toolbar_at_ = QRect(at.topLeft(), toolbar_image_.size());
+}
+
+void WindowPixels::ReadRow(int y, int x0, int x1, TPixel* out) const {
+  // The window's own colour where no picture lies.
+  std::fill(out, out + (x1 - x0), ToPixel(clWhite));
+  if (picture_.HasPicture() && picture_.Visible()) {
+    const TBitmap& b = picture_.Picture();
+    const int left = ClampToInt(picture_.Left()), top = ClampToInt(picture_.Top());
+    if (y - top < picture_.Height())
+      Overlay(SurfaceRow(b, y - top), left, std::min(b.Width(), picture_.Width()), x0, x1, out);
+  }
+  if (loupe_.HasPicture() && loupe_.Visible()) {
+    const TBitmap& b = loupe_.Picture();
+    const int left = ClampToInt(loupe_.Left()), top = ClampToInt(loupe_.Top());
+    const int height = std::min(b.Height(), loupe_.Height());
+    if (y - top < height) Overlay(SurfaceRow(b, y - top), left, std::min(b.Width(), loupe_.Width()), x0, x1, out);
+  }
+  if (!toolbar_image_.isNull() && y >= toolbar_at_.top() && y <= toolbar_at_.bottom()) {
+    const auto* row = reinterpret_cast<const TPixel*>(toolbar_image_.constScanLine(y - toolbar_at_.top()));
+    Overlay(row, toolbar_at_.left(), toolbar_image_.width(), x0, x1, out);
+  }
+}
