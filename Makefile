@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: deps build run test unit-test e2e-test sanitize-test bench clean
+.PHONY: deps build run test unit-test e2e-test sanitize-test bench clean fuzz fuzz-smoke fuzz-build bench-memory bench-peer
 
 deps:
 	@scripts/install-deps.sh
@@ -20,6 +20,7 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 	$(MAKE) sanitize-test
+	$(MAKE) fuzz-smoke
 
 # The unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize-test: deps
@@ -32,6 +33,38 @@ bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLUMI_BUILD_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	build-bench/bench/lumiscribe_bench
+
+# The form under libFuzzer: every event in any order, the invariants checked after each.
+# make fuzz FUZZ_SECONDS=1200 fuzzes for as long as asked; new inputs go to $(FUZZ_BUILD)/corpus.
+FUZZ_SECONDS ?= 600
+FUZZ_BUILD ?= build-fuzz
+FUZZER = $(FUZZ_BUILD)/tests/fuzz/form_fuzzer
+fuzz-build: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMI_FUZZ=ON \
+	  -DLUMI_BUILD_APP=OFF -DLUMI_SANITIZE=ON >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target form_fuzzer
+
+fuzz: fuzz-build
+	mkdir -p $(FUZZ_BUILD)/corpus
+	$(FUZZER) -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/ \
+	  $(FUZZ_BUILD)/corpus tests/fuzz/seeds
+
+# A short fixed run from the seeds, part of make test.
+fuzz-smoke: fuzz-build
+	rm -rf $(FUZZ_BUILD)/smoke-corpus && mkdir -p $(FUZZ_BUILD)/smoke-corpus
+	$(FUZZER) -runs=5000 -seed=1 -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/smoke-corpus tests/fuzz/seeds
+
+# Resident memory after 1,000 and after 100,000 strokes on a 1920 x 1080 screen.
+bench-memory:
+	cmake -S bench/memory -B build-memory -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build-memory -j $(JOBS)
+	build-memory/stroke_memory
+
+# The whole program against a peer annotation tool on Xvfb, same scripted strokes.
+PEER_PROGRAM ?= $(BUILD)/src/platform/qt/lumiscribe
+bench-peer: build
+	scripts/install-deps.sh --with-peer
+	bench/peer/run.sh $(PEER_PROGRAM)
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz
