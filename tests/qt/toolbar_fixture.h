@@ -3,6 +3,7 @@
 // that Qt's pointer grab and double-click detection take part.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>

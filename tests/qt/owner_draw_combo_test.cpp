@@ -1,0 +1,170 @@
+// The width and swatch lists: who fires OnChange, and that every entry shows exactly
+// what the form draws.
+#include "platform/qt/owner_draw_combo.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+
+#include "toolbar_fixture.h"
+
+namespace {
+
+class OwnerDrawComboTest : public ToolbarFixture {
+ protected:
+  void SetUp() override {
+    ToolbarFixture::SetUp();
+    form_.cbWidth.OnChange = [this](TObject*) { log_.push_back("cbWidth.change " + std::to_string(form_.cbWidth.ItemIndex())); };
+    form_.cbCOlor.OnChange = [this](TObject*) { log_.push_back("cbCOlor.change " + std::to_string(form_.cbCOlor.ItemIndex())); };
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+  }
+
+  // What the form's handler draws for an entry of w x h on the given background.
+  QImage Expected(TComboBox& list, int index, int w, int h, QColor background) {
+    TComboBox reference;
+    reference.OnDrawItem = list.OnDrawItem;
+    reference.Surface.SetSize(w, h);
+    TCanvas& canvas = reference.Canvas();
+    canvas.Brush.SetColor(static_cast<TColor>(background.red()) | background.green() << 8 | background.blue() << 16);
+    canvas.FillRect(TCanvasRect{0, 0, w, h});
+    reference.DrawItem(index, Rect(0, 0, w, h), TOwnerDrawState{});
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const TColor c = reference.Surface.Pixel(x, y);
+        image.setPixel(x, y, qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+      }
+    return image;
+  }
+
+  static int DifferingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) n += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
+    return n;
+  }
+};
+
+TEST_F(OwnerDrawComboTest, KeyboardPickFiresOnChangeWithTheNewIndex) {
+  form_.cbWidth.SetItemIndex(1);
+  toolbar_->cbWidthList()->setFocus();
+  QTest::keyClick(toolbar_->cbWidthList(), Qt::Key_Down);
+  EXPECT_EQ(log_, std::vector<std::string>{"cbWidth.change 2"});
+  EXPECT_EQ(toolbar_->cbWidthList()->currentIndex(), 2);
+}
+
+TEST_F(OwnerDrawComboTest, MousePickInTheOpenListFiresOnChange) {
+  form_.cbCOlor.SetItemIndex(0);
+  OwnerDrawCombo* combo = toolbar_->cbCOlorList();
+  combo->showPopup();
+  QAbstractItemView* view = combo->view();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+  const QRect entry = view->visualRect(view->model()->index(9, 0));
+  ASSERT_FALSE(entry.isEmpty());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, entry.center());
+  EXPECT_EQ(log_, std::vector<std::string>{"cbCOlor.change 9"});
+  EXPECT_EQ(form_.cbCOlor.ItemIndex(), 9);
+}
+
+TEST_F(OwnerDrawComboTest, ChangesByTheProgramFireNothing) {
+  form_.cbWidth.SetItemIndex(3);
+  form_.cbCOlor.SetItemIndex(12);
+  form_.cbCOlor.SetEnabled(false);
+  form_.cbWidth.SetEnabled(false);
+  form_.cbWidth.SetEnabled(true);
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(toolbar_->cbWidthList()->currentIndex(), 3);
+  EXPECT_EQ(toolbar_->cbCOlorList()->currentIndex(), 12);
+  EXPECT_FALSE(toolbar_->cbCOlorList()->isEnabled());
+  EXPECT_TRUE(toolbar_->cbWidthList()->isEnabled());
+}
+
+TEST_F(OwnerDrawComboTest, DisabledListTakesNoPickAndKeepsItsSelection) {
+  form_.cbCOlor.SetItemIndex(4);
+  form_.cbCOlor.SetEnabled(false);
+  QTest::mouseClick(toolbar_->cbCOlorList(), Qt::LeftButton);
+  QTest::keyClick(toolbar_->cbCOlorList(), Qt::Key_Down);
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(form_.cbCOlor.ItemIndex(), 4);
+}
+
+TEST_F(OwnerDrawComboTest, ListsHoldTheirEntriesAndShowThemAllWhenOpen) {
+  EXPECT_EQ(toolbar_->cbWidthList()->count(), 5);
+  EXPECT_EQ(toolbar_->cbCOlorList()->count(), 16);
+  for (OwnerDrawCombo* combo : {toolbar_->cbWidthList(), toolbar_->cbCOlorList()}) {
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    for (int i = 0; i < combo->count(); ++i) {
+      const QRect entry = view->visualRect(view->model()->index(i, 0));
+      EXPECT_EQ(entry.height(), 20) << i;
+      EXPECT_TRUE(view->viewport()->rect().contains(entry)) << "entry " << i << " must show without scrolling";
+    }
+    combo->hidePopup();
+  }
+}
+
+TEST_F(OwnerDrawComboTest, OpenListEntriesShowExactlyWhatTheFormDraws) {
+  struct Case {
+    int mode;
+    TComboBox* list;
+    OwnerDrawCombo* combo;
+  };
+  const Case cases[] = {
+      {nmPen, &form_.cbWidth, toolbar_->cbWidthList()},
+      {nmEraser, &form_.cbWidth, toolbar_->cbWidthList()},
+      {nmPen, &form_.cbCOlor, toolbar_->cbCOlorList()},
+  };
+  for (const Case& c : cases) {
+    form_.Nmode = c.mode;
+    c.list->SetItemIndex(0);
+    c.combo->showPopup();
+    QAbstractItemView* view = c.combo->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    view->setCurrentIndex(QModelIndex());  // no entry highlighted or focused
+    view->selectionModel()->clearSelection();
+    const QImage shown = view->viewport()->grab().toImage();
+    const QColor base = c.combo->palette().color(QPalette::Active, QPalette::Base);
+    int drawn_entries = 0;
+    for (int i = 0; i < c.combo->count(); ++i) {
+      const QRect r = view->visualRect(view->model()->index(i, 0));
+      const QImage expected = Expected(*c.list, i, r.width(), r.height(), base);
+      EXPECT_EQ(DifferingPixels(shown.copy(r), expected), 0) << "mode " << c.mode << " entry " << i;
+      drawn_entries += DifferingPixels(expected, Expected(*c.list, -1, r.width(), r.height(), base)) > 0;
+    }
+    EXPECT_EQ(drawn_entries, c.combo->count()) << "the form must have drawn something in every entry";
+    c.combo->hidePopup();
+  }
+}
+
+TEST_F(OwnerDrawComboTest, ClosedFaceShowsTheSelectedEntryAsTheFormDrawsIt) {
+  form_.Nmode = nmPen;
+  struct Case {
+    TComboBox* list;
+    OwnerDrawCombo* combo;
+    int index;
+  };
+  for (const Case& c : {Case{&form_.cbWidth, toolbar_->cbWidthList(), 2}, Case{&form_.cbCOlor, toolbar_->cbCOlorList(), 5}}) {
+    c.list->SetItemIndex(c.index);
+    c.combo->clearFocus();
+    const QImage shown = c.combo->grab().toImage();
+    const QRect r = c.combo->faceEntryRect();
+    EXPECT_EQ(r.height(), 20);
+    const QImage expected = Expected(*c.list, c.index, r.width(), r.height(), c.combo->palette().color(QPalette::Active, QPalette::Base));
+    EXPECT_EQ(DifferingPixels(shown.copy(r), expected), 0);
+  }
+}
+
+TEST_F(OwnerDrawComboTest, SelectedEntryIsDrawnOnTheHighlight) {
+  form_.Nmode = nmEraser;
+  OwnerDrawCombo* combo = toolbar_->cbWidthList();
+  TOwnerDrawState selected;
+  selected.Selected = true;
+  const QImage shown = combo->renderEntry(0, QSize(40, 20), selected);
+  const QColor highlight = combo->palette().color(QPalette::Active, QPalette::Highlight);
+  EXPECT_EQ(DifferingPixels(shown, Expected(form_.cbWidth, 0, 40, 20, highlight)), 0);
+  EXPECT_EQ(QColor(shown.pixel(0, 0)), highlight) << "the background outside the preview";
+}
+
+}  // namespace
