@@ -1,0 +1,68 @@
+// Browse mode: the live desktop through every pixel without ink, clicks there reach
+// the desktop, a right click on ink reaches the program and brings back the pen.
+#include "core/palette.h"
+#include "harness/e2e_test.h"
+#include "harness/fixture_pattern.h"
+
+namespace e2e {
+namespace {
+
+struct Desk {
+  const char* name;
+  int display;
+  bool compositor;
+};
+
+class Browse : public E2ETest, public ::testing::WithParamInterface<Desk> {};
+
+TEST_P(Browse, DesktopShowsAndTakesClicksAroundTheInk) {
+  ServerOptions o;
+  o.display = GetParam().display;
+  o.compositor = GetParam().compositor;
+  ASSERT_NO_FATAL_FAILURE(Start(o));
+
+  Stroke(Line({100, 150}, {500, 180}, 10));  // solid blue
+  ASSERT_NO_FATAL_FAILURE(PickSwatch(10));    // half-tone lime
+  Stroke(Line({100, 400}, {500, 420}, 12));
+  const Image with_ink = x->Capture();
+  auto is_ink = [&](int px, int py) {
+    return with_ink.At(px, py) != FixturePattern(1, px, py) && !Toolbar().Contains(px, py);
+  };
+  // A gap of the half-tone ink: no ink itself, ink left and right of it.
+  std::optional<Point> gap;
+  for (int px = 280; px < 320 && !gap; ++px)
+    for (int py = 395; py < 425 && !gap; ++py)
+      if (!is_ink(px, py) && is_ink(px - 1, py) && is_ink(px + 1, py)) gap = Point{px, py};
+  ASSERT_TRUE(gap) << "the half-tone stroke has no gap between its dots";
+
+  HotKey();
+  HotKey();
+  ASSERT_TRUE(WaitSeeThrough(true)) << "no browse mode";
+  desktop->SetPattern(2);
+  Image live = FixtureImage(2, W(), H());
+  for (int y = 0; y < H(); ++y)
+    for (int x0 = 0; x0 < W(); ++x0)
+      if (is_ink(x0, y)) live.Set(x0, y, with_ink.At(x0, y));
+  EXPECT_TRUE(ScreenBecomes(live)) << "the desktop does not show through every pixel without ink";
+
+  x->Click(700, 600);
+  x->Click(gap->x, gap->y);
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto clicks = desktop->Clicks();
+    return clicks.size() == 2 && clicks[0].x == 700 && clicks[0].y == 600 && clicks[1].x == gap->x &&
+           clicks[1].y == gap->y;
+  })) << "clicks beside the ink, in a half-tone gap included, did not reach the desktop";
+
+  // (300, 165) lies on the solid stroke.
+  ASSERT_TRUE(is_ink(300, 165));
+  x->Click(300, 165, 3);
+  EXPECT_TRUE(WaitSeeThrough(false)) << "a right click on ink did not leave browse mode";
+  desktop->SetPattern(3);
+  EXPECT_TRUE(ScreenBecomes(live)) << "pen mode does not show the fresh snapshot";
+  for (const Click& c : desktop->Clicks()) EXPECT_NE(c.button, 3) << "the right click on ink reached the desktop";
+}
+INSTANTIATE_TEST_SUITE_P(Desks, Browse, ::testing::Values(Desk{"bare", 77, false}, Desk{"picom", 78, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,54 @@
+// Closing: the question, No keeps everything, Yes ends the process and frees the hot key.
+#include <X11/keysym.h>
+
+#include "harness/e2e_test.h"
+
+namespace e2e {
+namespace {
+
+class Closing : public E2ETest {
+ protected:
+  void StartOn(int display, bool window_manager) {
+    ServerOptions o;
+    o.display = display;
+    o.window_manager = window_manager;
+    ASSERT_NO_FATAL_FAILURE(Start(o));
+  }
+  // Clicks the quit button and waits for the question's window.
+  void AskToQuit() {
+    ClickPanel(kQuitButton);
+    std::optional<Window> dialog;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = program->OtherWindow()).has_value(); }))
+        << "the quit button asked nothing";
+    EXPECT_EQ(x->WindowName(*dialog).value_or(""), "確認");
+  }
+};
+
+TEST_F(Closing, NoKeepsRunningWithTheHotKeyStillHeld) {
+  ASSERT_NO_FATAL_FAILURE(StartOn(71, false));
+  ASSERT_NO_FATAL_FAILURE(AskToQuit());
+  x->Tap(XK_Escape);
+  ASSERT_TRUE(WaitUntil([&] { return !program->OtherWindow(); })) << "Escape did not close the question";
+  EXPECT_TRUE(program->Process().Running());
+  EXPECT_FALSE(x->GrabShiftTab()) << "the program no longer holds Shift+Tab";
+  HotKey();
+  HotKey();
+  EXPECT_TRUE(WaitSeeThrough(true)) << "the hot key no longer cycles the modes";
+}
+
+class ClosingYes : public Closing, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClosingYes, YesEndsTheProcessAndReleasesTheHotKey) {
+  ASSERT_NO_FATAL_FAILURE(StartOn(GetParam() ? 73 : 72, GetParam()));
+  ASSERT_FALSE(x->GrabShiftTab()) << "the program does not hold Shift+Tab";
+  ASSERT_NO_FATAL_FAILURE(AskToQuit());
+  x->Tap(XK_Return);
+  ASSERT_TRUE(program->Process().WaitExit(5000ms)) << "Return (Yes) did not end the program";
+  EXPECT_EQ(program->Process().ExitStatus(), 0);
+  EXPECT_TRUE(x->GrabShiftTab()) << "Shift+Tab is still taken after the program ended";
+}
+INSTANTIATE_TEST_SUITE_P(WindowManager, ClosingYes, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "openbox" : "bare"; });
+
+}  // namespace
+}  // namespace e2e

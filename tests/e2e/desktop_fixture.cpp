@@ -1,0 +1,134 @@
+// A stand-in for the desktop beneath the program: a window painted with one of the
+// known patterns that writes down every button press it receives.
+//
+//   desktop_fixture --rect X,Y,W,H --pattern N --state FILE --clicks FILE [--managed]
+//
+// The window is override-redirect (placed exactly) unless --managed. After every paint
+// that has reached the server it writes "pattern N" to the state file. SIGUSR1 makes it
+// read a new pattern number from "<state file>.next" and repaint. Each press is appended
+// to the clicks file as "BUTTON X Y" in root coordinates.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "harness/fixture_pattern.h"
+
+namespace {
+
+int g_wake[2] = {-1, -1};
+void OnSignal(int sig) {
+  const char c = sig == SIGUSR1 ? 'u' : 'q';
+  (void)!write(g_wake[1], &c, 1);
+}
+
+void WriteAtomically(const std::string& path, const std::string& text) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    out << text;
+  }
+  std::rename(tmp.c_str(), path.c_str());
+}
+
+void Paint(Display* dpy, Window w, GC gc, int pattern, int x0, int y0, int width, int height) {
+  const int screen = DefaultScreen(dpy);
+  XImage* img = XCreateImage(dpy, DefaultVisual(dpy, screen), DefaultDepth(dpy, screen), ZPixmap, 0, nullptr,
+                             width, height, 32, 0);
+  img->data = static_cast<char*>(std::malloc(static_cast<size_t>(img->bytes_per_line) * height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const TColor c = e2e::FixturePattern(pattern, x0 + x, y0 + y);
+      const unsigned long rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+      XPutPixel(img, x, y, rgb);
+    }
+  XPutImage(dpy, w, gc, img, 0, 0, 0, 0, width, height);
+  XDestroyImage(img);
+  XSync(dpy, False);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int x = 0, y = 0, width = 0, height = 0, pattern = 1;
+  bool managed = false;
+  std::string state_path, clicks_path;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--rect" && i + 1 < argc) std::sscanf(argv[++i], "%d,%d,%d,%d", &x, &y, &width, &height);
+    else if (a == "--pattern" && i + 1 < argc) pattern = std::atoi(argv[++i]);
+    else if (a == "--state" && i + 1 < argc) state_path = argv[++i];
+    else if (a == "--clicks" && i + 1 < argc) clicks_path = argv[++i];
+    else if (a == "--managed") managed = true;
+  }
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) {
+    std::fprintf(stderr, "desktop_fixture: no display\n");
+    return 1;
+  }
+  const int screen = DefaultScreen(dpy);
+  if (width <= 0) width = DisplayWidth(dpy, screen);
+  if (height <= 0) height = DisplayHeight(dpy, screen);
+
+  XSetWindowAttributes attrs{};
+  attrs.override_redirect = managed ? False : True;
+  attrs.event_mask = ExposureMask | ButtonPressMask | StructureNotifyMask;
+  attrs.background_pixmap = None;
+  const Window w = XCreateWindow(dpy, RootWindow(dpy, screen), x, y, width, height, 0, CopyFromParent,
+                                 InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask | CWBackPixmap,
+                                 &attrs);
+  XStoreName(dpy, w, managed ? "fixture-window" : "fixture-desktop");
+  if (managed) {
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize | PPosition | PSize;
+    hints.x = x, hints.y = y, hints.width = width, hints.height = height;
+    XSetWMNormalHints(dpy, w, &hints);
+  }
+  const GC gc = XCreateGC(dpy, w, 0, nullptr);
+  XMapWindow(dpy, w);
+
+  if (pipe(g_wake) != 0) return 1;
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigaction(SIGUSR1, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+
+  FILE* clicks = clicks_path.empty() ? nullptr : std::fopen(clicks_path.c_str(), "a");
+  bool mapped = false;
+  for (;;) {
+    while (XPending(dpy)) {
+      XEvent e;
+      XNextEvent(dpy, &e);
+      if (e.type == MapNotify) mapped = true;
+      if ((e.type == Expose && e.xexpose.count == 0) || e.type == MapNotify) {
+        Paint(dpy, w, gc, pattern, x, y, width, height);
+        if (mapped && !state_path.empty()) WriteAtomically(state_path, "pattern " + std::to_string(pattern) + "\n");
+      } else if (e.type == ButtonPress && clicks) {
+        std::fprintf(clicks, "%u %d %d\n", e.xbutton.button, e.xbutton.x_root, e.xbutton.y_root);
+        std::fflush(clicks);
+      }
+    }
+    pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) continue;  // interrupted by a signal: the pipe has it
+    if (fds[1].revents & POLLIN) {
+      char c = 0;
+      if (read(g_wake[0], &c, 1) == 1) {
+        if (c == 'q') break;
+        std::ifstream next(state_path + ".next");
+        next >> pattern;
+        Paint(dpy, w, gc, pattern, x, y, width, height);
+        WriteAtomically(state_path, "pattern " + std::to_string(pattern) + "\n");
+      }
+    }
+  }
+  if (clicks) std::fclose(clicks);
+  XCloseDisplay(dpy);
+  return 0;
+}

@@ -1,0 +1,179 @@
+#include "harness/e2e_test.h"
+
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "harness/fixture_pattern.h"
+
+namespace e2e {
+
+void E2ETest::Start(const ServerOptions& options, bool start_program) {
+  session = std::make_unique<XSession>(options, dir);
+  x = std::make_unique<XClient>(session->DisplayName());
+  desktop = std::make_unique<DesktopFixture>(session->DisplayName(), dir, "desktop", Rect{}, 1);
+  if (start_program) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+  }
+}
+
+void E2ETest::StartProgram() {
+  program = std::make_unique<Program>(session->DisplayName(), dir, *x);
+  ASSERT_TRUE(program->WaitForMainWindow(15000ms))
+      << "no window of the program covers the screen; exit status "
+      << (program->Process().ExitStatus() ? std::to_string(*program->Process().ExitStatus()) : "none (running)")
+      << "; output:\n"
+      << program->Process().Log();
+  ASSERT_TRUE(ScreenBecomes(FixtureImage(desktop->Pattern(), W(), H())))
+      << "the window does not show the desktop's snapshot";
+}
+
+void E2ETest::TearDown() {
+  if (HasFailure() && program) std::cerr << "--- the program's output ---\n" << program->Process().Log() << "\n";
+  if (HasFailure() && std::getenv("LUMI_E2E_KEEP_SCREEN") && x) {
+    // A look at the screen at the failure, as a PPM next to the test's working directory.
+    const Image img = x->Capture();
+    FILE* f = std::fopen((std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".ppm").c_str(), "wb");
+    if (f) {
+      std::fprintf(f, "P6\n%d %d\n255\n", img.width, img.height);
+      for (TColor c : img.pixels) {
+        const unsigned char rgb[3] = {static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 8),
+                                      static_cast<unsigned char>(c >> 16)};
+        std::fwrite(rgb, 1, 3, f);
+      }
+      std::fclose(f);
+    }
+  }
+  program.reset();
+  desktop.reset();
+  x.reset();
+  session.reset();
+}
+
+::testing::AssertionResult E2ETest::ScreenBecomes(const Image& expected, std::vector<Rect> excluded,
+                                                   std::chrono::milliseconds timeout) {
+  excluded.push_back(toolbar_);
+  Difference last;
+  const bool ok = WaitUntil(
+      [&] {
+        last = Compare(x->Capture(), expected, excluded);
+        return last.count == 0;
+      },
+      timeout, 30ms);
+  if (ok) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << last.count << " pixels differ from the expected picture, first at "
+                                       << last.first.value_or("?") << " (screen vs expected)";
+}
+
+std::vector<Point> E2ETest::Line(Point a, Point b, int step) {
+  std::vector<Point> out;
+  const int dx = b.x - a.x, dy = b.y - a.y;
+  const int len = std::max(std::abs(dx), std::abs(dy));
+  const int n = std::max(1, len / step);
+  for (int i = 0; i <= n; ++i) out.push_back({a.x + dx * i / n, a.y + dy * i / n});
+  return out;
+}
+
+void E2ETest::Stroke(const std::vector<Point>& points, int button, CoreModel* model) {
+  ASSERT_FALSE(points.empty());
+  const TMouseButton b = button == 1 ? mbLeft : button == 3 ? mbRight : mbMiddle;
+  const TShiftState held = button == 1 ? ssLeft : button == 3 ? ssRight : ssMiddle;
+  auto around = [&](Point p) {
+    const int r = 24;  // wide enough for the eraser's frame
+    const int x0 = std::clamp(p.x - r, 0, W() - 1), y0 = std::clamp(p.y - r, 0, H() - 1);
+    return Rect{x0, y0, std::min(2 * r + 1, W() - x0), std::min(2 * r + 1, H() - y0)};
+  };
+  auto step = [&](Point p, auto&& act) {
+    const Rect r = around(p);
+    const Image before = x->Capture(r);
+    act();
+    EXPECT_TRUE(WaitUntil([&] { return Compare(x->Capture(r), before).count != 0; }, 3000ms))
+        << "the screen did not change around (" << p.x << "," << p.y << ")";
+  };
+  x->MoveTo(points[0].x, points[0].y);
+  step(points[0], [&] { x->ButtonDown(button); });
+  if (model) model->Down(b, points[0].x, points[0].y);
+  for (size_t i = 1; i < points.size(); ++i) {
+    step(points[i], [&] { x->MoveTo(points[i].x, points[i].y); });
+    if (model) model->Move(points[i].x, points[i].y, held);
+  }
+  x->ButtonUp(button);
+  if (model) model->Up(b, points.back().x, points.back().y);
+}
+
+void E2ETest::ClickPanel(Point p, int button) { x->Click(toolbar_.x + p.x, toolbar_.y + p.y, button); }
+
+bool E2ETest::WaitSeeThrough(bool see_through, std::chrono::milliseconds timeout) {
+  const Rect full{0, 0, W(), H()};
+  auto is_full = [&](const std::optional<ShapeRects>& s) {
+    return s && s->size() == 1 && (*s)[0].x == 0 && (*s)[0].y == 0 && (*s)[0].w == full.w && (*s)[0].h == full.h;
+  };
+  return WaitUntil(
+      [&] {
+        const Window w = program->MainWindow();
+        const auto bounding = x->BoundingShape(w);
+        const auto input = x->InputShape(w);
+        const bool opaque = (!bounding || is_full(bounding)) && is_full(input);
+        return see_through ? !opaque : opaque;
+      },
+      timeout);
+}
+
+void E2ETest::HotKey() { x->ShiftTab(); }
+
+}  // namespace e2e
+
+namespace e2e {
+
+bool E2ETest::PanelAt(int left, int top) {
+  const Image img = x->Capture();
+  auto at = [&](int px, int py) -> std::optional<TColor> {
+    if (px < 0 || py < 0 || px >= img.width || py >= img.height) return std::nullopt;
+    return img.At(px, py);
+  };
+  for (Point inside : {Point{3, 3}, Point{8, 15}, Point{3, 27}, Point{260, 15}})
+    if (at(left + inside.x, top + inside.y) != kPanelColor) return false;
+  for (Point outside : {Point{-1, 15}, Point{kPanelWidth, 15}, Point{8, -1}, Point{8, kPanelHeight}}) {
+    const auto c = at(left + outside.x, top + outside.y);
+    if (c && *c == kPanelColor) return false;
+  }
+  return true;
+}
+
+std::vector<Point> E2ETest::OpenListEntries(int count) {
+  std::vector<Point> entries;
+  std::optional<Window> popup;
+  if (!WaitUntil([&] { return (popup = program->OtherWindow()).has_value(); }, 5000ms)) return entries;
+  const Rect r = x->RootGeometry(*popup);
+  const int cx = r.x + r.w / 2;
+  std::optional<int> first_blue;
+  // Wait until the previews are painted: the blue bar of entry 0 shows.
+  WaitUntil(
+      [&] {
+        const Image col = x->Capture({cx, r.y, 1, r.h});
+        for (int y = 0; y + 1 < r.h; ++y)
+          if (col.At(0, y) == clBlue && col.At(0, y + 1) == clBlue) {
+            first_blue = r.y + y;
+            return true;
+          }
+        return false;
+      },
+      5000ms);
+  if (!first_blue) return entries;
+  // The bar is 16 rows tall inside its outline; its first colour row is 1 below the outline.
+  const int centre0 = *first_blue + 7;
+  for (int i = 0; i < count; ++i) entries.push_back({cx, centre0 + 20 * i});
+  return entries;
+}
+
+void E2ETest::PickSwatch(int index, CoreModel* model) {
+  ClickPanel(kColorList);
+  const std::vector<Point> entries = OpenListEntries(16);
+  ASSERT_EQ(entries.size(), 16u) << "the swatch list did not open with its previews";
+  x->Click(entries[index].x, entries[index].y);
+  ASSERT_TRUE(WaitUntil([&] { return !program->OtherWindow(); }, 5000ms)) << "the swatch list did not close";
+  if (model) model->Form().cbCOlor.UserSelect(index);
+}
+
+}  // namespace e2e

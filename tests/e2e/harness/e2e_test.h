@@ -1,0 +1,88 @@
+#pragma once
+// The base of every end-to-end test: its own X server, the desktop fixture, Lumiscribe,
+// and the input and screen helpers the tests share. Everything started is stopped in
+// reverse order when the test ends, whatever the outcome.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "harness/core_model.h"
+#include "harness/image.h"
+#include "harness/program.h"
+#include "harness/wait.h"
+#include "harness/x_client.h"
+#include "harness/x_session.h"
+
+namespace e2e {
+
+struct Point {
+  int x = 0, y = 0;
+};
+
+// Toolbar geometry of the layout: the panel and points on its controls, in panel coordinates.
+constexpr int kPanelWidth = 265, kPanelHeight = 31;
+constexpr Point kQuitButton{17 + 15, 3 + 13};
+constexpr Point kCopyButton{47 + 15, 3 + 13};
+constexpr Point kColorList{78 + 27, 3 + 13};
+constexpr Point kWidthList{133 + 26, 3 + 13};
+constexpr Point kEraserButton{187 + 10, 3 + 13};
+constexpr Point kPenButton{209 + 12, 3 + 13};
+constexpr Point kBrowseButton{231 + 15, 3 + 13};
+constexpr Point kPanelBare{8, 15};  // the margin left of the quit button
+constexpr TColor kPanelColor = clMedGray;
+
+class E2ETest : public ::testing::Test {
+ protected:
+  // Starts the X server (and managers), the full-screen fixture with pattern 1 and,
+  // unless told otherwise, Lumiscribe; waits until its window covers the screen and
+  // shows the snapshot. Use with ASSERT_NO_FATAL_FAILURE.
+  void Start(const ServerOptions& options, bool start_program = true);
+  void StartProgram();
+  void TearDown() override;
+
+  int W() const { return x->Width(); }
+  int H() const { return x->Height(); }
+  Rect Toolbar() const { return toolbar_; }
+  void SetToolbar(Rect r) { toolbar_ = r; }
+
+  // Waits until the screen, outside the toolbar and the excluded rectangles, equals
+  // expected; on a timeout the failure names the difference.
+  ::testing::AssertionResult ScreenBecomes(const Image& expected, std::vector<Rect> excluded = {},
+                                           std::chrono::milliseconds timeout = 5000ms);
+
+  // A press at the first point, moves through the others, a release at the last. After
+  // every step it waits until the screen around the point has changed, so no move is
+  // merged with the next; with a model the same events go to the core.
+  void Stroke(const std::vector<Point>& points, int button = 1, CoreModel* model = nullptr);
+  // Points from a to b, step pixels apart (b included).
+  static std::vector<Point> Line(Point a, Point b, int step);
+
+  // Shift+Tab, then waits until the main window's shape shows the expected state:
+  // see-through (browse) or opaque everywhere (pen, eraser).
+  void HotKey();
+  bool WaitSeeThrough(bool see_through, std::chrono::milliseconds timeout = 5000ms);
+
+  void ClickPanel(Point p, int button = 1);
+
+  // Opens the swatch list, clicks entry index in it (found by its preview) and waits
+  // until the list has closed; with a model the same pick goes to the core.
+  void PickSwatch(int index, CoreModel* model = nullptr);
+  // The centre row of every entry of the open list, found by the previews of the
+  // solid swatches 0..7 along the list's centre column; empty when not found.
+  std::vector<Point> OpenListEntries(int count);
+  // The toolbar's panel shows at (left, top): its grey inside at the margins and none
+  // just outside it (where outside lies on the screen).
+  bool PanelAt(int left, int top);
+
+  TempDir dir;
+  std::unique_ptr<XSession> session;
+  std::unique_ptr<XClient> x;
+  std::unique_ptr<DesktopFixture> desktop;
+  std::unique_ptr<Program> program;
+
+ private:
+  Rect toolbar_{0, 0, kPanelWidth, kPanelHeight};
+};
+
+}  // namespace e2e

@@ -1,0 +1,57 @@
+#pragma once
+// A child process that is always stopped when its owner goes, also when a test fails.
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+class ChildProcess {
+ public:
+  // Starts argv[0] (searched in PATH) with the extra environment variables set and
+  // stdout and stderr written to log_path.
+  ChildProcess(const std::vector<std::string>& argv,
+               const std::vector<std::pair<std::string, std::string>>& env, const std::string& log_path);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  bool Running();
+  // The exit status once the process has ended (128 + signal when killed by one).
+  std::optional<int> ExitStatus();
+  bool WaitExit(std::chrono::milliseconds timeout);
+  // SIGTERM, then SIGKILL if it does not end soon.
+  void Stop();
+  void Signal(int sig);
+  std::string Log() const;
+  const std::string& LogPath() const { return log_path_; }
+
+ private:
+  void Reap(bool block);
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  std::string log_path_;
+};
+
+// A private temporary directory, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+
+}  // namespace e2e

@@ -1,0 +1,56 @@
+#pragma once
+// The programs a test runs on its X server: the desktop fixture and Lumiscribe itself.
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness/image.h"
+#include "harness/process.h"
+#include "harness/x_client.h"
+
+namespace e2e {
+
+struct Click {
+  int button = 0, x = 0, y = 0;
+};
+
+// A window painted with a known pattern, standing for the desktop (or, managed, for
+// a program's window); it records the presses it receives.
+class DesktopFixture {
+ public:
+  // rect with w == 0: the whole screen.
+  DesktopFixture(const std::string& display, const TempDir& dir, const std::string& name, Rect rect,
+                 int pattern, bool managed = false);
+  // Repaints with another pattern and waits until the paint has reached the server.
+  void SetPattern(int pattern);
+  int Pattern() const { return pattern_; }
+  std::vector<Click> Clicks() const;
+  ChildProcess& Process() { return *process_; }
+
+ private:
+  std::string state_, clicks_;
+  int pattern_;
+  std::unique_ptr<ChildProcess> process_;
+};
+
+// Lumiscribe, started on the display with a clean environment.
+class Program {
+ public:
+  Program(const std::string& display, const TempDir& dir, XClient& x);
+  ChildProcess& Process() { return *process_; }
+  // Waits until a window of the program is viewable and covers the screen exactly.
+  bool WaitForMainWindow(std::chrono::milliseconds timeout);
+  Window MainWindow() const { return main_; }
+  // A viewable window of the program other than the main one (a dialog, a list popup).
+  std::optional<Window> OtherWindow() const;
+
+ private:
+  XClient& x_;
+  std::unique_ptr<ChildProcess> process_;
+  Window main_ = 0;
+};
+
+}  // namespace e2e

@@ -1,0 +1,84 @@
+#include "harness/x_session.h"
+
+#include <X11/Xlib.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "harness/wait.h"
+
+namespace e2e {
+namespace {
+
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+bool Accepts(const std::string& name) {
+  Display* d = XOpenDisplay(name.c_str());
+  if (!d) return false;
+  XCloseDisplay(d);
+  return true;
+}
+
+// Reads the root property or selection that tells a manager is up.
+bool WindowManagerReady(const std::string& name) {
+  Display* d = XOpenDisplay(name.c_str());
+  if (!d) return false;
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type;
+  int format;
+  unsigned long n = 0, after;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format, &n, &after,
+                     &data);
+  if (data) XFree(data);
+  XCloseDisplay(d);
+  return n == 1;
+}
+
+bool CompositorReady(const std::string& name) {
+  Display* d = XOpenDisplay(name.c_str());
+  if (!d) return false;
+  const bool owned = XGetSelectionOwner(d, XInternAtom(d, "_NET_WM_CM_S0", False)) != None;
+  XCloseDisplay(d);
+  return owned;
+}
+
+}  // namespace
+
+XSession::XSession(const ServerOptions& options, const TempDir& dir) : options_(options) {
+  XSetErrorHandler(IgnoreErrors);
+  name_ = ":" + std::to_string(options.display);
+  const std::string lock = "/tmp/.X" + std::to_string(options.display) + "-lock";
+  if (std::filesystem::exists(lock))
+    throw std::runtime_error("display " + name_ + " is in use (" + lock + ")");
+  const std::string screen =
+      std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
+  server_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"Xvfb", name_, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+      std::vector<std::pair<std::string, std::string>>{}, dir.File("xvfb.log"));
+  if (!WaitUntil([&] { return server_->Running() && Accepts(name_); }, 10000ms))
+    throw std::runtime_error("Xvfb " + name_ + " did not come up: " + server_->Log());
+
+  const std::vector<std::pair<std::string, std::string>> env{{"DISPLAY", name_}};
+  if (options.window_manager) {
+    wm_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"}, env,
+                                         dir.File("openbox.log"));
+    if (!WaitUntil([&] { return WindowManagerReady(name_); }, 10000ms))
+      throw std::runtime_error("openbox did not come up: " + wm_->Log());
+  }
+  if (options.compositor) {
+    compositor_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"picom", "--backend", "xrender", "--config", "/dev/null"}, env,
+        dir.File("picom.log"));
+    if (!WaitUntil([&] { return CompositorReady(name_); }, 10000ms))
+      throw std::runtime_error("picom did not come up: " + compositor_->Log());
+  }
+}
+
+XSession::~XSession() {
+  compositor_.reset();
+  wm_.reset();
+  server_.reset();
+}
+
+}  // namespace e2e

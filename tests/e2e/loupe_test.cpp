@@ -1,0 +1,52 @@
+// The loupe: with Ctrl held, the picture around the pointer twice enlarged in a black
+// frame, centred on the pointer; a stroke drawn through it lands on the picture.
+#include <X11/keysym.h>
+
+#include "harness/e2e_test.h"
+#include "harness/fixture_pattern.h"
+
+namespace e2e {
+namespace {
+
+class Loupe : public E2ETest {
+ protected:
+  void SetUp() override {
+    ServerOptions o;
+    o.display = 81;
+    ASSERT_NO_FATAL_FAILURE(Start(o));
+  }
+};
+
+// The screen with the loupe at (px, py) over picture.
+Image WithLoupe(const Image& picture, int px, int py) {
+  Image out = picture;
+  for (int j = 0; j < 200; ++j)
+    for (int i = 0; i < 250; ++i) {
+      const int sx = px - 125 + i, sy = py - 100 + j;
+      if (sx < 0 || sy < 0 || sx >= out.width || sy >= out.height) continue;
+      const bool frame = i == 0 || j == 0 || i == 249 || j == 199;
+      out.Set(sx, sy, frame ? clBlack : picture.At(px - 62 + i / 2, py - 50 + j / 2));
+    }
+  return out;
+}
+
+TEST_F(Loupe, CtrlShowsTheEnlargedPictureAndStrokesGoThroughIt) {
+  CoreModel model(FixtureImage(1, W(), H()));
+  Stroke(Line({420, 330}, {620, 360}, 10), 1, &model);
+  ASSERT_TRUE(ScreenBecomes(model.Picture()));
+
+  x->MoveTo(700, 500);
+  x->KeyDown(XK_Control_L);
+  x->MoveTo(520, 345);
+  EXPECT_TRUE(ScreenBecomes(WithLoupe(model.Picture(), 520, 345))) << "the loupe at (520, 345)";
+
+  // Draw through the loupe, Ctrl still held.
+  Stroke(Line({480, 300}, {560, 400}, 10), 1, &model);
+  x->KeyUp(XK_Control_L);
+  x->MoveTo(800, 650);  // without Ctrl: the loupe goes
+  model.Move(800, 650, 0);
+  EXPECT_TRUE(ScreenBecomes(model.Picture())) << "the stroke drawn through the loupe";
+}
+
+}  // namespace
+}  // namespace e2e

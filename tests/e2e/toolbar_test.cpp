@@ -1,0 +1,103 @@
+// The toolbar on screen: drag and clamp on drop, list previews, a pick changes the pen.
+#include <X11/keysym.h>
+
+#include "core/palette.h"
+#include "harness/e2e_test.h"
+#include "harness/fixture_pattern.h"
+
+namespace e2e {
+namespace {
+
+class Toolbar : public E2ETest {
+ protected:
+  void SetUp() override {
+    ServerOptions o;
+    o.display = GetDisplay(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ASSERT_NO_FATAL_FAILURE(Start(o));
+  }
+  virtual int GetDisplay(const std::string& test) const = 0;
+  void Drag(Point from, Point to) {
+    x->MoveTo(from.x, from.y);
+    x->ButtonDown(1);
+    for (Point p : Line(from, to, 40)) x->MoveTo(p.x, p.y);
+    x->ButtonUp(1);
+  }
+};
+
+class ToolbarDrag : public Toolbar {
+  int GetDisplay(const std::string& test) const override {
+    return test == "DropPartlyOffScreenIsPulledBackInside" ? 69 : 79;
+  }
+};
+
+TEST_F(ToolbarDrag, DropPartlyOffScreenIsPulledBackInside) {
+  // Grab point 8,15: released at the bottom-right corner the panel would stick out.
+  Drag(kPanelBare, {W() - 2, H() - 2});
+  EXPECT_TRUE(WaitUntil([&] { return PanelAt(W() - kPanelWidth, H() - kPanelHeight); }))
+      << "not clamped to the bottom-right corner";
+  SetToolbar({W() - kPanelWidth, H() - kPanelHeight, kPanelWidth, kPanelHeight});
+  EXPECT_TRUE(ScreenBecomes(FixtureImage(1, W(), H()))) << "the old place does not show the snapshot";
+
+  Drag({W() - kPanelWidth + kPanelBare.x, H() - kPanelHeight + kPanelBare.y}, {2, 3});
+  EXPECT_TRUE(WaitUntil([&] { return PanelAt(0, 0); })) << "not clamped to the top-left corner";
+  SetToolbar({0, 0, kPanelWidth, kPanelHeight});
+  EXPECT_TRUE(ScreenBecomes(FixtureImage(1, W(), H())));
+}
+
+TEST_F(ToolbarDrag, PressOnAControlNeverMovesThePanel) {
+  Drag(kCopyButton, {500, 500});
+  Drag({kPanelWidth - 4, 15}, {kPanelWidth - 4 + 30, 15 + 50});  // bare right margin: moves
+  EXPECT_TRUE(WaitUntil([&] { return PanelAt(30, 50); })) << "the panel did not move by the bare-surface drag only";
+}
+
+class ToolbarLists : public Toolbar {
+  int GetDisplay(const std::string&) const override { return 70; }
+};
+
+TEST_F(ToolbarLists, OpenListsShowTheFormsPreviewsAndAPickChangesThePen) {
+  ClickPanel(kColorList);
+  const std::vector<Point> entries = OpenListEntries(16);
+  ASSERT_EQ(entries.size(), 16u) << "the swatch list did not open with its previews";
+  const Image shot = x->Capture();
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(Hex(shot.At(entries[i].x, entries[i].y)), Hex(SwatchColor(i))) << "solid entry " << i;
+  for (int i = 8; i < 15; ++i) {
+    // A checkerboard of the colour and white.
+    const TColor a = shot.At(entries[i].x, entries[i].y), b = shot.At(entries[i].x + 1, entries[i].y);
+    EXPECT_TRUE((a == SwatchColor(i) && b == clWhite) || (a == clWhite && b == SwatchColor(i)))
+        << "half-tone entry " << i << ": " << Hex(a) << " " << Hex(b);
+  }
+  {
+    const TColor a = shot.At(entries[15].x, entries[15].y), b = shot.At(entries[15].x + 1, entries[15].y);
+    EXPECT_TRUE((a == clWhite && b == KeyColor) || (a == KeyColor && b == clWhite))
+        << "entry 15 shows white and silver: " << Hex(a) << " " << Hex(b);
+  }
+  x->Click(entries[4].x, entries[4].y);  // solid red
+  ASSERT_TRUE(WaitUntil([&] { return !program->OtherWindow(); })) << "the list did not close";
+  Stroke(Line({300, 300}, {500, 320}, 10));
+  EXPECT_TRUE(WaitUntil([&] { return x->Capture({400, 310, 1, 1}).At(0, 0) == SwatchColor(4); }))
+      << "the stroke is not in the picked colour";
+
+  // The width list in pen mode: five black lines 3, 6, 9, 12 and 15 pixels thick.
+  ClickPanel(kWidthList);
+  std::optional<Window> popup;
+  ASSERT_TRUE(WaitUntil([&] { return (popup = program->OtherWindow()).has_value(); })) << "the width list did not open";
+  const Rect r = x->RootGeometry(*popup);
+  std::vector<int> runs;
+  ASSERT_TRUE(WaitUntil([&] {
+    const Image col = x->Capture({r.x + r.w / 2, r.y, 1, r.h});
+    runs.clear();
+    for (int y = 0; y < r.h;) {
+      int n = 0;
+      while (y + n < r.h && col.At(0, y + n) == clBlack) ++n;
+      if (n > 1) runs.push_back(n);
+      y += std::max(n, 1);
+    }
+    return runs.size() == 5;
+  })) << "the width list does not show five lines";
+  EXPECT_EQ(runs, (std::vector<int>{3, 6, 9, 12, 15}));
+  x->Tap(XK_Escape);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,114 @@
+// The main window: covers the primary screen, stays on top, shows the snapshot and
+// never has itself in a snapshot.
+#include <X11/keysym.h>
+
+#include "harness/e2e_test.h"
+#include "harness/fixture_pattern.h"
+
+namespace e2e {
+namespace {
+
+struct Desk {
+  const char* name;
+  int display;
+  bool window_manager;
+  bool compositor;
+};
+std::string DeskName(const ::testing::TestParamInfo<Desk>& info) { return info.param.name; }
+
+class WindowOnDesk : public E2ETest, public ::testing::WithParamInterface<Desk> {
+ protected:
+  void SetUp() override {
+    ServerOptions o;
+    o.display = GetParam().display;
+    o.window_manager = GetParam().window_manager;
+    o.compositor = GetParam().compositor;
+    ASSERT_NO_FATAL_FAILURE(Start(o));
+  }
+};
+
+// Start() already waited for a window covering the screen exactly that shows the
+// desktop; here the picture must be the frozen snapshot, not the live desktop.
+class SnapshotShown : public WindowOnDesk {};
+TEST_P(SnapshotShown, ScreenIsTheFrozenDesktopNotTheLiveOne) {
+  const Window w = program->MainWindow();
+  EXPECT_EQ(x->WindowName(w).value_or(""), "Lumiscribe");
+  desktop->SetPattern(2);
+  // The window hides the repainted desktop: the screen keeps the snapshot of pattern 1.
+  EXPECT_TRUE(ScreenBecomes(FixtureImage(1, W(), H())));
+  EXPECT_TRUE(PanelAt(0, 0)) << "the toolbar is not at the window's top-left corner";
+}
+INSTANTIATE_TEST_SUITE_P(Desks, SnapshotShown,
+                         ::testing::Values(Desk{"bare", 60, false, false}, Desk{"openbox", 61, true, false},
+                                           Desk{"picom", 62, false, true}, Desk{"openbox_picom", 63, true, true}),
+                         DeskName);
+
+class StaysOnTop : public WindowOnDesk {};
+TEST_P(StaysOnTop, WindowMappedLaterEndsBeneathIt) {
+  DesktopFixture later(session->DisplayName(), dir, "later", Rect{300, 200, 240, 160}, 5, /*managed=*/true);
+  const auto later_windows = [&] { return x->WindowsOfPid(later.Process().Pid()); };
+  ASSERT_TRUE(WaitUntil([&] { return !later_windows().empty(); }, 5000ms)) << "the later window never mapped";
+  const Window other = later_windows().front();
+  EXPECT_TRUE(WaitUntil([&] { return x->IsAbove(program->MainWindow(), other); }, 5000ms))
+      << "the later window stays above the program's window";
+  EXPECT_TRUE(ScreenBecomes(FixtureImage(1, W(), H()))) << "the later window shows through";
+}
+INSTANTIATE_TEST_SUITE_P(Desks, StaysOnTop,
+                         ::testing::Values(Desk{"bare", 64, false, false}, Desk{"openbox", 65, true, false}),
+                         DeskName);
+
+// Every snapshot is taken with the window out of the way: after a fresh snapshot
+// neither the ink nor the toolbar is part of the background.
+class SnapshotWithoutWindow : public WindowOnDesk {};
+TEST_P(SnapshotWithoutWindow, FreshBackgroundHoldsNeitherInkNorToolbar) {
+  Stroke(Line({200, 300}, {500, 340}, 10));
+  ASSERT_TRUE(WaitUntil([&] { return x->Capture({350, 320, 1, 1}).At(0, 0) != FixturePattern(1, 350, 320); }))
+      << "no ink was drawn";
+  // Under the toolbar lies the first snapshot: dragging it away shows the desktop there.
+  x->MoveTo(kPanelBare.x, kPanelBare.y);
+  x->ButtonDown(1);
+  for (int i = 1; i <= 10; ++i) x->MoveTo(kPanelBare.x + 60 * i, kPanelBare.y + 40 * i);
+  x->ButtonUp(1);
+  ASSERT_TRUE(WaitUntil([&] { return PanelAt(600, 400); })) << "the toolbar did not follow the drag";
+  SetToolbar({600, 400, kPanelWidth, kPanelHeight});
+  const Image with_ink = x->Capture();
+  Image expected = with_ink;
+  for (int y = 0; y < kPanelHeight; ++y)
+    for (int x0 = 0; x0 < kPanelWidth; ++x0) expected.Set(x0, y, FixturePattern(1, x0, y));
+  EXPECT_TRUE(ScreenBecomes(expected)) << "the first snapshot holds something beneath the toolbar";
+
+  // Eraser, browse (the desktop changes meanwhile), pen: a fresh snapshot.
+  HotKey();
+  HotKey();
+  ASSERT_TRUE(WaitSeeThrough(true)) << "Shift+Tab twice did not reach browse mode";
+  desktop->SetPattern(2);
+  HotKey();
+  ASSERT_TRUE(WaitSeeThrough(false)) << "Shift+Tab did not leave browse mode";
+  Image fresh = with_ink;
+  for (int y = 0; y < H(); ++y)
+    for (int x0 = 0; x0 < W(); ++x0)
+      if (with_ink.At(x0, y) == FixturePattern(1, x0, y) || (x0 < kPanelWidth && y < kPanelHeight))
+        fresh.Set(x0, y, FixturePattern(2, x0, y));
+  ASSERT_TRUE(ScreenBecomes(fresh)) << "leaving browse mode did not show a fresh snapshot with the ink";
+
+  // Drag the toolbar back and rub the ink out: the background beneath is the desktop.
+  x->MoveTo(600 + kPanelBare.x, 400 + kPanelBare.y);
+  x->ButtonDown(1);
+  for (int i = 1; i <= 10; ++i) x->MoveTo(600 + kPanelBare.x - 60 * i, 400 + kPanelBare.y - 40 * i);
+  x->ButtonUp(1);
+  ASSERT_TRUE(WaitUntil([&] { return PanelAt(0, 0); })) << "the toolbar did not come back";
+  SetToolbar({0, 0, kPanelWidth, kPanelHeight});
+  x->Click(700, 600, 3);  // pen -> eraser
+  for (int y : {300, 320, 340}) Stroke(Line({180, y}, {520, y}, 12));
+  Image erased = FixtureImage(2, W(), H());
+  for (int y = 0; y < H(); ++y)
+    for (int x0 = 0; x0 < W(); ++x0)
+      if (y < 270 || y > 370) erased.Set(x0, y, fresh.At(x0, y));
+  EXPECT_TRUE(ScreenBecomes(erased)) << "erasing shows ink or a toolbar that the snapshot took in";
+}
+INSTANTIATE_TEST_SUITE_P(Desks, SnapshotWithoutWindow,
+                         ::testing::Values(Desk{"bare", 66, false, false}, Desk{"picom", 67, false, true}),
+                         DeskName);
+
+}  // namespace
+}  // namespace e2e
