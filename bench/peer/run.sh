@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The whole program against a peer annotation tool (Debian's gromit-mpx), each on a
+# private Xvfb, driven by the same scripted strokes through XTest.
+#
+#   bench/peer/run.sh [LUMISCRIBE]        (default build/src/platform/qt/lumiscribe)
+#
+# Per screen size and program it measures:
+#   start-up     from the program's start to its first composed frame on screen. Ours:
+#                the toolbar's pixels appear on the root window. The peer's overlay is
+#                transparent, so there: the moment its window maps, plus the time from
+#                the first press until the first stroke's pixels appear.
+#   CPU per move the program's user+system time (/proc/PID/stat) over the scripted
+#                strokes, divided by the number of pointer moves
+#   X server CPU the Xvfb process's user+system time over the same strokes
+#   peak memory  the program's VmHWM at the end
+# and prints ours / peer for each. Settings through the environment: PEER_DISPLAY (first
+# display number, 100), PEER_SIZES ("1920x1080 3840x2160"), PEER_STROKES (200),
+# PEER_MOVES (100), PEER_PACE_US (2000), PEER_COMMAND (gromit-mpx --active).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+ours=$(realpath "${1:-build/src/platform/qt/lumiscribe}")
+peer_command=${PEER_COMMAND:-gromit-mpx --active}
+display=${PEER_DISPLAY:-100}
+sizes=${PEER_SIZES:-1920x1080 3840x2160}
+strokes=${PEER_STROKES:-200}
+moves=${PEER_MOVES:-100}
+pace=${PEER_PACE_US:-2000}
+hz=$(getconf CLK_TCK)
+
+[ -x "$ours" ] || { echo "run.sh: no program at $ours" >&2; exit 1; }
+command -v "${peer_command%% *}" >/dev/null || { echo "run.sh: ${peer_command%% *} is not installed" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/lumiscribe-peer.XXXXXX)
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill -9 "$program_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+cc -O2 -o "$work/xstrokes" "$here/xstrokes.c" -lX11 -lXtst -lm
+xs="$work/xstrokes"
+
+# user + system clock ticks of a process
+cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
+value() { sed -n "s/.*$1=\([-0-9.]*\).*/\1/p" <<<"$2"; }
+
+start_xvfb() {  # size
+  Xvfb ":$display" -screen 0 "${1}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$display"
+  for _ in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "run.sh: Xvfb :$display did not start" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+}
+
+stop_all() {
+  kill "$program_pid" 2>/dev/null || true
+  sleep 0.3
+  kill -9 "$program_pid" 2>/dev/null || true
+  program_pid=""
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+  display=$((display + 1))
+}
+
+# name size mode command... ; appends one line of results to $work/results
+measure() {
+  local name=$1 size=$2 mode=$3
+  shift 3
+  local w=${size%x*} h=${size#*x}
+  start_xvfb "$size"
+  local launched
+  launched=$(env QT_QPA_PLATFORM=xcb "$xs" launch "$mode" 0 0 400 120 20000 "$work/$name-$size.log" -- "$@") || {
+    echo "run.sh: $name did not show a window on $size: $launched" >&2
+    cat "$work/$name-$size.log" >&2
+    exit 1
+  }
+  program_pid=$(value pid "$launched")
+  local mapped visible ink
+  mapped=$(value mapped_ms "$launched")
+  visible=$(value visible_ms "$launched")
+  sleep 1
+  ink=$(value ink_ms "$("$xs" first-ink $((w / 2)) $((h / 2)) 5000)")
+  sleep 1
+
+  local cpu0 x0 cpu1 x1 drawn peak
+  cpu0=$(cpu_ticks "$program_pid")
+  x0=$(cpu_ticks "$xvfb_pid")
+  drawn=$("$xs" strokes "$strokes" "$moves" "$pace" 0 200 "$w" "$h")
+  sleep 1  # let both processes work off what is queued
+  cpu1=$(cpu_ticks "$program_pid")
+  x1=$(cpu_ticks "$xvfb_pid")
+  peak=$(peak_kb "$program_pid")
+  local startup
+  if [ "$mode" = pixels ]; then startup=$visible; else startup=$(awk -v m="$mapped" -v i="$ink" 'BEGIN { print m + i }'); fi
+  echo "$name $size $startup $mapped $ink $(value moves "$drawn") $((cpu1 - cpu0)) $((x1 - x0)) $peak" >>"$work/results"
+  stop_all
+}
+
+for size in $sizes; do
+  measure lumiscribe "$size" pixels "$ours"
+  # shellcheck disable=SC2086
+  measure peer "$size" map $peer_command
+done
+
+awk -v hz="$hz" '
+  { startup[$1, $2] = $3; mapped[$1, $2] = $4; ink[$1, $2] = $5; moves[$1, $2] = $6
+    cpu[$1, $2] = $7 / hz; xcpu[$1, $2] = $8 / hz; peak[$1, $2] = $9; if (!($2 in seen)) { seen[$2]; order[++n] = $2 } }
+  function ratio(a, b) { return b > 0 ? sprintf("%.3f", a / b) : "n/a" }
+  END {
+    printf "%-10s %-10s %10s %10s %10s %12s %12s %10s\n", "program", "size", "start ms", "mapped ms", "ink ms",
+           "CPU/move us", "X CPU s", "peak kB"
+    for (i = 1; i <= n; ++i) {
+      s = order[i]
+      split("lumiscribe peer", who, " ")
+      for (j = 1; j <= 2; ++j) {
+        p = who[j]
+        per_move[p, s] = moves[p, s] > 0 ? cpu[p, s] / moves[p, s] * 1e6 : 0
+        printf "%-10s %-10s %10.1f %10.1f %10.1f %12.2f %12.2f %10d\n", p, s, startup[p, s], mapped[p, s], ink[p, s],
+               per_move[p, s], xcpu[p, s], peak[p, s]
+      }
+    }
+    print ""
+    print "ours / peer    CPU per move (target <= 0.05)  X server CPU (<= 0.2)  peak memory (<= 0.5)  start-up (<= 0.5)"
+    for (i = 1; i <= n; ++i) {
+      s = order[i]
+      printf "%-12s   %-30s %-22s %-21s %s\n", s, ratio(per_move["lumiscribe", s], per_move["peer", s]),
+             ratio(xcpu["lumiscribe", s], xcpu["peer", s]), ratio(peak["lumiscribe", s], peak["peer", s]),
+             ratio(startup["lumiscribe", s], startup["peer", s])
+    }
+    print "(CPU times are clock ticks of 1/" hz " s: a figure near one tick is coarse.)"
+  }' "$work/results"
