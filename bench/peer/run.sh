@@ -41,6 +41,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The peer's first-start introduction would sit over the picture.
+mkdir -p "$work/config"
+printf '[General]\nShowIntroOnStartup=false\n' >"$work/config/gromit-mpx.ini"
+
 cc -O2 -o "$work/xstrokes" "$here/xstrokes.c" -lX11 -lXtst -lm
 xs="$work/xstrokes"
 
@@ -81,7 +85,7 @@ measure() {
   local w=${size%x*} h=${size#*x}
   start_xvfb "$size"
   local launched
-  launched=$(env QT_QPA_PLATFORM=xcb "$xs" launch "$mode" 0 0 400 120 20000 "$work/$name-$size.log" -- "$@") || {
+  launched=$(env QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" "$xs" launch "$mode" 0 0 400 120 20000 "$work/$name-$size.log" -- "$@") || {
     echo "run.sh: $name did not show a window on $size: $launched" >&2
     cat "$work/$name-$size.log" >&2
     exit 1

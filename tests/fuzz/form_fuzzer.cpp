@@ -361,10 +361,12 @@ class Session {
     Log("clock becomes %u", desktop_.now);
   }
 
-  // A stroke longer than the point record, drawn without the loupe.
+  // A burst of moves along a line, drawn without the loupe; now and then longer than the
+  // point record (rarely, as such a stroke costs as much as a thousand short inputs).
   void LongStroke() {
     TForm1& f = *form_;
-    const int n = kPointCapacity - 40 + in_.Range(0, 255) * 4;
+    const std::uint8_t b = in_.Byte();
+    const int n = b < 240 ? 20 + b : kPointCapacity - 40 + (b - 240) * 8;
     const int x0 = X(), y0 = Y(), x1 = X(), y1 = Y();
     desktop_.ctrl_down = false;
     Log("Ctrl up; %d moves from %d,%d to %d,%d", n, x0, y0, x1, y1);

@@ -46,9 +46,9 @@ SEEDS = {
     "toolbar": start() + [PANEL_DOWN, LEFT, c(5), c(5), PANEL_MOVE, 200, 200, PANEL_UP, LEFT, c(0), c(0),
                           DRAW_WIDTH, 3, 10, 50, 20, 4, 50, 20, ERASER, DRAW_WIDTH, 5, 10, 50, 20, 4, 50, 20,
                           PEN, DRAW_SWATCH, 16, 10, 50, 20, 0, 50, 20, QUIT, 0, QUIT, 1],
-    "long_stroke": start() + [PICK_SWATCH, 11, DOWN, LEFT, 0, c(0), c(0), LONG_STROKE, 20, c(0), c(0),
+    "long_stroke": start() + [PICK_SWATCH, 11, DOWN, LEFT, 0, c(0), c(0), LONG_STROKE, 250, c(0), c(0),
                               c(39), c(29), UP, LEFT, c(39), c(29), ERASER, DOWN, LEFT, 0, c(39), c(0),
-                              LONG_STROKE, 20, c(39), c(0), c(0), c(29), UP, LEFT, 0, 0],
+                              LONG_STROKE, 250, c(39), c(0), c(0), c(29), UP, LEFT, 0, 0],
 }
 
 out = pathlib.Path(__file__).with_name("seeds")
