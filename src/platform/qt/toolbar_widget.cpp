@@ -4,11 +4,11 @@
 #include <QPainter>
 #include <algorithm>
 #include <limits>
-#include <optional>
 
 #include "core/form.h"
 #include "platform/qt/bit_btn.h"
 #include "platform/qt/event_dispatch.h"
+#include "platform/qt/mouse_mapping.h"
 #include "platform/qt/owner_draw_combo.h"
 #include "platform/qt/speed_button.h"
 
@@ -18,28 +18,6 @@ namespace {
 int ToWidgetCoord(std::int64_t v) {
   constexpr std::int64_t kLimit = 1 << 24;
   return static_cast<int>(std::clamp<std::int64_t>(v, -kLimit, kLimit));
-}
-
-std::optional<TMouseButton> ToMouseButton(Qt::MouseButton b) {
-  switch (b) {
-    case Qt::LeftButton: return mbLeft;
-    case Qt::RightButton: return mbRight;
-    case Qt::MiddleButton: return mbMiddle;
-    default: return std::nullopt;
-  }
-}
-
-TShiftState ToShiftState(const QMouseEvent& e) {
-  TShiftState s = 0;
-  const Qt::KeyboardModifiers m = e.modifiers();
-  if (m & Qt::ShiftModifier) s |= ssShift;
-  if (m & Qt::AltModifier) s |= ssAlt;
-  if (m & Qt::ControlModifier) s |= ssCtrl;
-  const Qt::MouseButtons b = e.buttons();
-  if (b & Qt::LeftButton) s |= ssLeft;
-  if (b & Qt::RightButton) s |= ssRight;
-  if (b & Qt::MiddleButton) s |= ssMiddle;
-  return s;
 }
 
 QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
