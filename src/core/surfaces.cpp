@@ -16,7 +16,6 @@ void TForm1::ClearInk() {
 
 // The display becomes the background with the ink layer's non-KeyColor pixels over it.
 void TForm1::MakeBitmapImage() {
-  TCanvas& display = Image1.Canvas();
-  display.Draw(0, 0, *bmBG);
-  display.Draw(0, 0, *bmPen);
+  // Draw(bmBG) then Draw(bmPen), in one sweep over memory.
+  Image1.Canvas().DrawLayers(0, 0, *bmBG, *bmPen);
 }
