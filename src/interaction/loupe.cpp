@@ -7,11 +7,9 @@ bool TForm1::IsCtrlDown() { return desktop_.IsKeyDown(TKey::Ctrl); }
 
 namespace {
 
-// The part of the grab that lies beyond the display picture has nothing to show. It is
-// filled black, like the unlit area past a screen's edge: a colour that is never the
-// see-through KeyColor, so in browse mode the loupe's edge region stays visibly "off the
-// picture" instead of letting the desktop through, and the loupe never shows stale pixels
-// of an earlier grab there.
+// Where the grab reaches past the display picture there is nothing to show. That part is
+// filled black, as a screen is past its edge: never KeyColor, so it does not turn
+// see-through in browse mode, and no pixels of an earlier grab linger there.
 constexpr TColor kBeyondPicture = clBlack;
 
 bool BlockInside(const TBitmap& picture, std::int64_t left, std::int64_t top, std::int64_t w,

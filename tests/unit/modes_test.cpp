@@ -216,3 +216,16 @@ TEST_F(ModeTest, FailedSnapshotOnLeavingBrowseStillShowsTheNewModeAndIsReported)
   ExpectToolbarAndKeyOf(nmEraser);
   EXPECT_FALSE(form->AlphaBlend()) << "the window must not stay invisible";
 }
+
+TEST_F(ModeTest, DoubleClickOnTheEraserButtonClearsTheInkBetweenTwoEraserModes) {
+  ink().SetPixel(10, 12, clRed);
+  const int captures = desktop.captures;
+  form->btnclr.UserClick();
+  form->btnclr.UserDblClick();
+  form->btnclr.UserClick();
+  EXPECT_TRUE(form->IsEraserMode());
+  EXPECT_TRUE(form->btnclr.Down());
+  EXPECT_EQ(ink().Pixel(10, 12), KeyColor);
+  EXPECT_EQ(desktop.captures, captures);
+  ExpectDisplayComposed();
+}
