@@ -1,4 +1,6 @@
 // Start-up, the desktop snapshot, the hot key's registration and closing.
+#include <exception>
+
 #include "core/form.h"
 
 void TForm1::FormCreate(TObject*) {
@@ -10,8 +12,14 @@ void TForm1::FormCreate(TObject*) {
   bmPen->SetWidth(Screen.Width());
   bmPen->SetHeight(Screen.Height());
   ClearInk();
-  // The window is not on screen yet, so it needs no hiding for this first snapshot.
-  GetDesktopImagesub();
+  // The window is not on screen yet, so it needs no hiding for this first snapshot. A
+  // failed one is reported once the form is complete: the window must still work.
+  std::exception_ptr snapshot_failure;
+  try {
+    GetDesktopImagesub();
+  } catch (...) {
+    snapshot_failure = std::current_exception();
+  }
   Maskbm = std::make_unique<TBitmap>();
   Mergebm = std::make_unique<TBitmap>();
   isSolid = true;
@@ -27,6 +35,7 @@ void TForm1::FormCreate(TObject*) {
   ModeInit();
   SetKey();
   SetDoubleBuffered(true);
+  if (snapshot_failure) std::rethrow_exception(snapshot_failure);
 }
 
 void TForm1::FormShow(TObject*) {

@@ -139,6 +139,22 @@ TEST_F(StartupTest, FailedSnapshotLeavesTheWindowVisibleAndTheOldBackground) {
   EXPECT_TRUE(SamePixels(*form->bmBG, first));
 }
 
+// The first snapshot fails before the window exists: the failure is reported, and the
+// form is still complete and usable (pen mode, hot key, loupe buffer).
+TEST_F(StartupTest, FailedFirstSnapshotStillCompletesTheForm) {
+  desktop.capture_fails = true;
+  EXPECT_THROW(form->FormCreate(form.get()), std::runtime_error);
+  EXPECT_TRUE(form->IsPenMode());
+  EXPECT_TRUE(desktop.hot_key_registered);
+  ASSERT_NE(form->bmloope, nullptr);
+  EXPECT_TRUE(form->DoubleBuffered());
+  desktop.capture_fails = false;
+  form->FormShow(form.get());
+  form->Image1.MouseDown(mbLeft, 0, 10, 10);
+  form->Image1.MouseUp(mbLeft, 0, 10, 10);
+  EXPECT_EQ(form->bmPen->Pixel(10, 10), clBlue);
+}
+
 TEST_F(StartupTest, BackgroundTakesANewScreenSizeButTheInkLayerKeepsItsOwn) {
   form->FormCreate(form.get());
   form->FormShow(form.get());
