@@ -73,8 +73,9 @@ int main(int argc, char** argv) {
   // The picture is shown pixel for pixel: no scaling for the screen's dots per inch.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("lumiscribe"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Lumiscribe"));
+  // The name, not a display name: Qt would append a display name to every window title,
+  // the closing question's caption included. The error box takes its caption from it.
+  QApplication::setApplicationName(QStringLiteral("Lumiscribe"));
   QApplication::setApplicationVersion(QStringLiteral(LUMI_VERSION));
   QApplication::setDesktopFileName(QStringLiteral("lumiscribe"));
   QIcon icon;

@@ -1,0 +1,90 @@
+// The main window: close requests go through the form's question, the loupe lets the
+// pointer through to the picture, the window follows the form's bounds.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWindow>
+
+#include "core/form.h"
+#include "fakes/fake_desktop.h"
+#include "platform/qt/loupe_widget.h"
+#include "platform/qt/main_window.h"
+#include "platform/qt/native_event_filter.h"
+#include "platform/qt/picture_widget.h"
+#include "platform/qt/toolbar_widget.h"
+
+namespace {
+
+class Window : public testing::Test {
+ protected:
+  void SetUp() override {
+    form_.SetBounds(0, 0, 400, 300);
+    form_.Image1.SetBounds(0, 0, 400, 300);
+    // The form's own handlers need the surfaces that start-up makes; these tests watch the input.
+    form_.Image1.OnMouseMove = nullptr;
+    form_.Image1.OnMouseUp = nullptr;
+    form_.Image1.OnMouseDown = nullptr;
+    window_ = std::make_unique<MainWindow>(form_, filter_);
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  }
+  void TearDown() override { window_.reset(); }
+
+  FakeDesktop desktop_;
+  TForm1 form_{desktop_};
+  NativeEventFilter filter_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(Window, CloseRequestAnsweredNoLeavesTheWindowOpen) {
+  desktop_.answer_yes = false;
+  EXPECT_FALSE(window_->close());
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_EQ(desktop_.questions.size(), 1u);
+  EXPECT_FALSE(desktop_.closed);
+}
+
+TEST_F(Window, CloseRequestAnsweredYesClosesThroughTheDesktop) {
+  desktop_.answer_yes = true;
+  window_->close();
+  EXPECT_EQ(desktop_.questions.size(), 1u);
+  EXPECT_TRUE(desktop_.closed);
+}
+
+TEST_F(Window, ClosingForGoodAsksNothingMore) {
+  window_->closeForGood();
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_TRUE(desktop_.questions.empty());
+}
+
+TEST_F(Window, PressOverTheLoupeReachesThePicture) {
+  int downs = 0;
+  QPoint at;
+  form_.Image1.OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) {
+    ++downs;
+    at = QPoint(x, y);
+  };
+  form_.Image2.SetBounds(50, 40, 100, 80);
+  form_.Image2.Canvas().Rectangle(0, 0, 100, 80);  // the first drawing makes it showable
+  ASSERT_TRUE(window_->loupe()->isVisible());
+  QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(70, 60));
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(at, QPoint(70, 60));
+}
+
+TEST_F(Window, FollowsTheFormsBoundsAndThePictureFollowsItsControl) {
+  form_.SetBounds(0, 0, 320, 200);
+  form_.Image1.SetBounds(0, 0, 320, 200);
+  EXPECT_EQ(window_->size(), QSize(320, 200));
+  EXPECT_EQ(window_->picture()->geometry(), QRect(0, 0, 320, 200));
+}
+
+TEST_F(Window, LoupeStaysBelowTheToolbarAndAboveThePicture) {
+  const QObjectList& children = window_->children();
+  const auto index = [&](QObject* o) { return children.indexOf(o); };
+  EXPECT_LT(index(window_->picture()), index(window_->loupe()));
+  EXPECT_LT(index(window_->loupe()), index(window_->toolbar()));
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// Painting a surface: pixel for pixel, and the see-through colour cleared only when asked.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "platform/qt/picture_paint.h"
+
+namespace {
+
+constexpr TColor kKey = 0xC0C0C0;
+
+// A 4 x 2 surface: the key, the key off by one in each channel, and a plain colour.
+void FillSample(TBitmap& b) {
+  b.SetSize(4, 2);
+  b.SetPixel(0, 0, kKey);
+  b.SetPixel(1, 0, 0xC0C0C1);  // blue + 1
+  b.SetPixel(2, 0, 0xC0C1C0);  // green + 1
+  b.SetPixel(3, 0, 0xC1C0C0);  // red + 1 ... in $00BBGGRR: blue
+  b.SetPixel(0, 1, 0x123456);
+  b.SetPixel(1, 1, kKey);
+  b.SetPixel(2, 1, 0xBFC0C0);
+  b.SetPixel(3, 1, 0x000000);
+}
+
+QRgb Expected(TColor c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+QImage Paint(const TBitmap& b, const PaintKey& key, qreal dpr) {
+  QImage target(QSize(b.Width(), b.Height()), QImage::Format_ARGB32_Premultiplied);
+  target.setDevicePixelRatio(dpr);
+  target.fill(qRgba(1, 2, 3, 4));  // premultiplied junk that must be overwritten
+  QPainter painter(&target);
+  PaintSurface(painter, b, QRect(0, 0, b.Width(), b.Height()), key);
+  return target;
+}
+
+TEST(PaintSurface, WithKeyClearedOnlyExactKeyPixelsTurnTransparent) {
+  TBitmap b;
+  FillSample(b);
+  const QImage out = Paint(b, {true, ToPixel(kKey)}, 1.0);
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) {
+      const TColor c = b.Pixel(x, y);
+      if (c == kKey)
+        EXPECT_EQ(qAlpha(out.pixel(x, y)), 0) << x << "," << y;
+      else
+        EXPECT_EQ(out.pixel(x, y), Expected(c)) << x << "," << y;
+    }
+}
+
+TEST(PaintSurface, WithoutKeyEveryPixelIsOpaqueAndExact) {
+  TBitmap b;
+  FillSample(b);
+  const QImage out = Paint(b, {}, 1.0);
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) EXPECT_EQ(out.pixel(x, y), Expected(b.Pixel(x, y))) << x << "," << y;
+}
+
+TEST(PaintSurface, ScaledDeviceStillGetsOnePixelPerSurfacePixel) {
+  TBitmap b;
+  FillSample(b);
+  for (qreal dpr : {1.5, 2.0}) {
+    const QImage out = Paint(b, {}, dpr);
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x)
+        EXPECT_EQ(out.pixel(x, y), Expected(b.Pixel(x, y))) << "ratio " << dpr << " at " << x << "," << y;
+  }
+}
+
+TEST(PaintSurface, MustNotReadPastTheSurface) {
+  TBitmap b;
+  FillSample(b);
+  QImage target(QSize(8, 8), QImage::Format_ARGB32_Premultiplied);
+  target.fill(Qt::transparent);
+  QPainter painter(&target);
+  const QRect painted = PaintSurface(painter, b, QRect(-2, 1, 10, 10), {});
+  EXPECT_EQ(painted, QRect(0, 1, 4, 1));
+  EXPECT_EQ(qAlpha(target.pixel(4, 1)), 0);
+  EXPECT_EQ(qAlpha(target.pixel(0, 0)), 0);
+  EXPECT_EQ(target.pixel(0, 1), Expected(0x123456));
+}
+
+}  // namespace

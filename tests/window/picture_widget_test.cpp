@@ -1,0 +1,112 @@
+// The picture widget: Qt's mouse input turned into the picture control's events.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <string>
+#include <vector>
+
+#include "platform/qt/picture_widget.h"
+
+namespace {
+
+class PictureInput : public testing::Test {
+ protected:
+  void SetUp() override {
+    image_.SetBounds(0, 0, 100, 80);
+    image_.OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) { Log("down", b, s, x, y); };
+    image_.OnMouseUp = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) { Log("up", b, s, x, y); };
+    image_.OnMouseMove = [this](TObject*, TShiftState s, int x, int y) {
+      log_.push_back("move " + std::to_string(s) + " " + std::to_string(x) + "," + std::to_string(y));
+    };
+    image_.OnDblClick = [this](TObject*) { log_.push_back("dblclick"); };
+    widget_ = std::make_unique<PictureWidget>(image_, key_, nullptr);
+  }
+
+  void Log(const char* what, TMouseButton b, TShiftState s, int x, int y) {
+    log_.push_back(std::string(what) + " " + std::to_string(b) + " " + std::to_string(s) + " " + std::to_string(x) +
+                   "," + std::to_string(y));
+  }
+
+  // One event as Qt delivers it: buttons are those held after the event.
+  void Send(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held,
+            Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QMouseEvent event(type, QPointF(pos), QPointF(pos), button, held, mods);
+    QApplication::sendEvent(widget_.get(), &event);
+  }
+
+  TImage image_;
+  PaintKey key_;
+  std::unique_ptr<PictureWidget> widget_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(PictureInput, SecondPressOfADoubleClickArrivesAsDblClickThenAMarkedPress) {
+  const QPoint p(10, 20);
+  Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+  Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+  Send(QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+  Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+  const std::string left = std::to_string(mbLeft);
+  EXPECT_EQ(log_, (std::vector<std::string>{
+                      "down " + left + " " + std::to_string(ssLeft) + " 10,20",
+                      "up " + left + " 0 10,20",
+                      "dblclick",
+                      "down " + left + " " + std::to_string(ssLeft | ssDouble) + " 10,20",
+                      "up " + left + " 0 10,20",
+                  }));
+}
+
+TEST_F(PictureInput, RightDoubleClickIsAMarkedPressWithoutDblClick) {
+  const QPoint p(5, 6);
+  Send(QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
+  Send(QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
+  Send(QEvent::MouseButtonDblClick, p, Qt::RightButton, Qt::RightButton);
+  const std::string right = std::to_string(mbRight);
+  ASSERT_EQ(log_.size(), 3u);
+  EXPECT_EQ(log_[2], "down " + right + " " + std::to_string(ssRight | ssDouble) + " 5,6");
+}
+
+TEST_F(PictureInput, LeftPressHoldsThePointerSoMovesOutsideArriveWithTheirCoordinates) {
+  Send(QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+  Send(QEvent::MouseMove, QPoint(-30, -4), Qt::NoButton, Qt::LeftButton);
+  Send(QEvent::MouseButtonRelease, QPoint(150, 90), Qt::LeftButton, Qt::NoButton);
+  ASSERT_EQ(log_.size(), 3u);
+  EXPECT_EQ(log_[1], "move " + std::to_string(ssLeft) + " -30,-4");
+  EXPECT_EQ(log_[2], "up " + std::to_string(mbLeft) + " 0 150,90");
+}
+
+TEST_F(PictureInput, RightPressDoesNotHoldThePointer) {
+  Send(QEvent::MouseButtonPress, QPoint(10, 10), Qt::RightButton, Qt::RightButton);
+  Send(QEvent::MouseMove, QPoint(-30, -4), Qt::NoButton, Qt::RightButton);
+  Send(QEvent::MouseButtonRelease, QPoint(-30, -4), Qt::RightButton, Qt::NoButton);
+  ASSERT_EQ(log_.size(), 1u) << log_.back();
+  // Inside the picture the same release does arrive.
+  Send(QEvent::MouseButtonPress, QPoint(10, 10), Qt::RightButton, Qt::RightButton);
+  Send(QEvent::MouseButtonRelease, QPoint(12, 10), Qt::RightButton, Qt::NoButton);
+  EXPECT_EQ(log_.back(), "up " + std::to_string(mbRight) + " 0 12,10");
+}
+
+TEST_F(PictureInput, KeysAndButtonsHeldMakeTheShiftState) {
+  struct Case {
+    Qt::KeyboardModifiers mods;
+    Qt::MouseButtons held;
+    TShiftState expected;
+  };
+  const Case cases[] = {
+      {Qt::NoModifier, Qt::NoButton, 0},
+      {Qt::ShiftModifier, Qt::NoButton, ssShift},
+      {Qt::ControlModifier, Qt::NoButton, ssCtrl},
+      {Qt::AltModifier, Qt::NoButton, ssAlt},
+      {Qt::ShiftModifier | Qt::ControlModifier, Qt::RightButton, ssShift | ssCtrl | ssRight},
+      {Qt::NoModifier, Qt::MiddleButton | Qt::LeftButton, ssMiddle | ssLeft},
+  };
+  for (const Case& c : cases) {
+    log_.clear();
+    Send(QEvent::MouseMove, QPoint(3, 4), Qt::NoButton, c.held, c.mods);
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_EQ(log_[0], "move " + std::to_string(c.expected) + " 3,4");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The window's pixels for the see-through shape: the picture, the loupe over it, the
+// toolbar over both.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <vector>
+
+#include "platform/qt/window_pixels.h"
+
+namespace {
+
+constexpr TColor kPicture = 0x111111, kLoupe = 0x222222, kToolbar = 0x333333;
+
+std::vector<TColor> Row(const WindowPixels& w, int y, int x0, int x1) {
+  std::vector<TPixel> px(x1 - x0);
+  w.ReadRow(y, x0, x1, px.data());
+  std::vector<TColor> out;
+  for (TPixel p : px) out.push_back(ToColor(p));
+  return out;
+}
+
+class Layers : public testing::Test {
+ protected:
+  void SetUp() override {
+    picture_.SetBounds(0, 0, 10, 4);
+    picture_.Canvas().Brush.SetColor(kPicture);
+    picture_.Canvas().FillRect({0, 0, 10, 4});
+    loupe_.SetBounds(2, 1, 3, 2);
+    loupe_.Canvas().Brush.SetColor(kLoupe);
+    loupe_.Canvas().FillRect({0, 0, 3, 2});
+    pixels_.setSize(12, 4);
+  }
+  TImage picture_, loupe_;
+  WindowPixels pixels_{picture_, loupe_};
+};
+
+TEST_F(Layers, LoupeLiesOverThePictureAndTheWindowColourBeyondIt) {
+  const auto P = kPicture, L = kLoupe, W = clWhite;
+  EXPECT_EQ(Row(pixels_, 0, 0, 12), (std::vector<TColor>{P, P, P, P, P, P, P, P, P, P, W, W}));
+  EXPECT_EQ(Row(pixels_, 1, 0, 12), (std::vector<TColor>{P, P, L, L, L, P, P, P, P, P, W, W}));
+  EXPECT_EQ(Row(pixels_, 3, 1, 4), (std::vector<TColor>{P, P, P}));
+}
+
+TEST_F(Layers, HiddenLoupeShowsNothing) {
+  loupe_.SetVisible(false);
+  EXPECT_EQ(Row(pixels_, 1, 2, 5), (std::vector<TColor>(3, kPicture)));
+}
+
+TEST_F(Layers, ToolbarCoversPictureAndLoupe) {
+  QImage bar(2, 2, QImage::Format_RGB32);
+  bar.fill(QColor(0x33, 0x33, 0x33));
+  pixels_.setToolbar(bar, QRect(4, 1, 2, 2));
+  const auto P = kPicture, L = kLoupe, T = kToolbar;
+  EXPECT_EQ(Row(pixels_, 1, 1, 7), (std::vector<TColor>{P, L, L, T, T, P}));
+  EXPECT_EQ(Row(pixels_, 3, 3, 6), (std::vector<TColor>{P, P, P}));
+  // A part of a row: only the asked pixels are written.
+  EXPECT_EQ(Row(pixels_, 2, 5, 6), (std::vector<TColor>{T}));
+}
+
+TEST_F(Layers, LoupeHangingOffTheWindowEdgeMustNotReadPastIt) {
+  loupe_.SetBounds(-2, -1, 3, 2);
+  EXPECT_EQ(Row(pixels_, 0, 0, 3), (std::vector<TColor>{kLoupe, kPicture, kPicture}));
+  EXPECT_EQ(Row(pixels_, 1, 0, 2), (std::vector<TColor>{kPicture, kPicture}));
+}
+
+}  // namespace
