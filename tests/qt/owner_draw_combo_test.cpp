@@ -168,3 +168,34 @@ TEST_F(OwnerDrawComboTest, SelectedEntryIsDrawnOnTheHighlight) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    paints += e->type() == QEvent::Paint;
+    return false;
+  }
+};
+
+TEST_F(OwnerDrawComboTest, ModeChangeRedrawsBothListsEvenWhenTheirStateStaysTheSame) {
+  form_.Nmode = nmPen;
+  form_.btnPen.SetDown(true);
+  form_.cbWidth.SetItemIndex(1);
+  form_.cbCOlor.SetItemIndex(1);
+  QApplication::processEvents();
+  PaintCounter width_paints(toolbar_->cbWidthList()), colour_paints(toolbar_->cbCOlorList());
+  // What a switch to eraser mode does to the toolbar when the width index stays put.
+  form_.Nmode = nmEraser;
+  form_.btnclr.SetDown(true);
+  form_.cbWidth.SetItemIndex(1);
+  QApplication::processEvents();
+  EXPECT_GT(width_paints.paints, 0);
+  EXPECT_GT(colour_paints.paints, 0);
+}
+
+}  // namespace

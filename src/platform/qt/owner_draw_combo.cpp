@@ -94,6 +94,11 @@ QImage OwnerDrawCombo::renderEntry(int index, QSize size, const TOwnerDrawState&
   return QImage(reinterpret_cast<const uchar*>(surface.Bits()), w, h, w * 4, QImage::Format_RGBX8888).copy();
 }
 
+void OwnerDrawCombo::redrawEntries() {
+  update();
+  if (view()->isVisible()) view()->viewport()->update();
+}
+
 QRect OwnerDrawCombo::faceEntryRect() const {
   QStyleOptionComboBox option;
   initStyleOption(&option);

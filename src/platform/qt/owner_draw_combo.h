@@ -19,6 +19,9 @@ class OwnerDrawCombo : public QComboBox {
   // One entry drawn by the form at size (in device pixels): the background (highlight
   // when selected, base otherwise), then the handler's drawing.
   QImage renderEntry(int index, QSize size, const TOwnerDrawState& state);
+  // Draws the face and the open entries again: what the form draws depends on more
+  // than this control's own state.
+  void redrawEntries();
   // Where the closed face shows its entry.
   QRect faceEntryRect() const;
 

@@ -38,10 +38,17 @@ ToolbarWidget::ToolbarWidget(TForm1& form, QWidget* parent) : QWidget(parent), f
   btnquit_ = new BitBtn(form_.btnquit, QStringLiteral(":/glyphs/btnquit.png"), this);
 
   form_.Panel1.OnStateChange = [this] { syncFromPanel(); };
-  form_.bbtrans.OnStateChange = [this] { bbtrans_->syncFromControl(); };
-  form_.btnclr.OnStateChange = [this] { btnclr_->syncFromControl(); };
+  // Every change of mode puts another mode button down; the lists' previews follow
+  // the mode, so they are drawn again then (the paint runs after the handler).
+  auto mode_button_changed = [this](SpeedButton* peer) {
+    peer->syncFromControl();
+    cbWidth_->redrawEntries();
+    cbCOlor_->redrawEntries();
+  };
+  form_.bbtrans.OnStateChange = [this, mode_button_changed] { mode_button_changed(bbtrans_); };
+  form_.btnclr.OnStateChange = [this, mode_button_changed] { mode_button_changed(btnclr_); };
+  form_.btnPen.OnStateChange = [this, mode_button_changed] { mode_button_changed(btnPen_); };
   form_.btnsave.OnStateChange = [this] { btnsave_->syncFromControl(); };
-  form_.btnPen.OnStateChange = [this] { btnPen_->syncFromControl(); };
   form_.cbWidth.OnStateChange = [this] { cbWidth_->syncFromControl(); };
   form_.cbCOlor.OnStateChange = [this] { cbCOlor_->syncFromControl(); };
   form_.btnquit.OnStateChange = [this] { btnquit_->syncFromControl(); };
@@ -106,6 +113,8 @@ void ToolbarWidget::mousePressEvent(QMouseEvent* event) { press(event, 0); }
 void ToolbarWidget::mouseDoubleClickEvent(QMouseEvent* event) { press(event, ssDouble); }
 
 void ToolbarWidget::mouseMoveEvent(QMouseEvent* event) {
+  // A release that never arrived (a modal box took the pointer) ends the hold too.
+  if (!(event->buttons() & Qt::LeftButton)) left_held_ = false;
   const QPoint pos = event->position().toPoint();
   if (!left_held_ && !onBareSurface(pos)) return;
   const TShiftState shift = ToShiftState(*event);
