@@ -43,6 +43,12 @@ inline TPixel ApplyRop(TPixel below, TPixel src) {
   else return src;
 }
 
+// a mod m for a >= 0, without a division when m is a power of two (the swatches are 8 x 8).
+inline unsigned ModPositive(std::int64_t a, unsigned m) {
+  const auto u = static_cast<std::uint64_t>(a);
+  return (m & (m - 1)) == 0 ? static_cast<unsigned>(u & (m - 1)) : static_cast<unsigned>(u % m);
+}
+
 template <TPenMode Mode>
 inline void BlitSpanWith(TPixel* row, std::int64_t y, int x0, int x1, const TPaint& p) {
   if (!p.pattern) {
@@ -50,12 +56,23 @@ inline void BlitSpanWith(TPixel* row, std::int64_t y, int x0, int x1, const TPai
     for (int x = x0; x < x1; ++x) row[x] = ApplyRop<Mode>(row[x], c);
     return;
   }
-  const int pw = p.pattern_w;
-  const TPixel* prow = p.pattern + static_cast<std::size_t>(y % p.pattern_h) * pw;
-  int i = x0 % pw;
-  for (int x = x0; x < x1; ++x) {
-    row[x] = ApplyRop<Mode>(row[x], prow[i]);
-    if (++i == pw) i = 0;
+  const unsigned pw = static_cast<unsigned>(p.pattern_w);
+  const TPixel* prow = p.pattern + static_cast<std::size_t>(ModPositive(y, static_cast<unsigned>(p.pattern_h))) * pw;
+  unsigned i = ModPositive(x0, pw);
+  int x = x0;
+  if (pw == 8) {
+    // Up to a tile boundary, then whole tiles of eight, then the rest.
+    for (; i != 0 && x < x1; ++x, i = (i + 1) & 7u) row[x] = ApplyRop<Mode>(row[x], prow[i]);
+    for (; x + 8 <= x1; x += 8)
+      for (int k = 0; k < 8; ++k) row[x + k] = ApplyRop<Mode>(row[x + k], prow[k]);
+    for (int k = 0; x < x1; ++x, ++k) row[x] = ApplyRop<Mode>(row[x], prow[k]);
+    return;
+  }
+  while (x < x1) {
+    const int n = std::min<int>(x1 - x, static_cast<int>(pw - i));
+    for (int k = 0; k < n; ++k) row[x + k] = ApplyRop<Mode>(row[x + k], prow[i + k]);
+    x += n;
+    i = 0;
   }
 }
 

@@ -26,17 +26,25 @@ const std::int32_t* DiscHalfSpans(std::int64_t w) {
   return disc_cache.half.data();
 }
 
+// floor and ceil of values already limited to a few billion.
+std::int64_t FastFloor(double v) {
+  const auto i = static_cast<std::int64_t>(v);
+  return v < static_cast<double>(i) ? i - 1 : i;
+}
+std::int64_t FastCeil(double v) {
+  const auto i = static_cast<std::int64_t>(v);
+  return v > static_cast<double>(i) ? i + 1 : i;
+}
+
 // Pixel columns whose centre px + 0.5 lies in [lo, hi], limited to [-1, limit].
 bool CentresIn(double lo, double hi, std::int64_t limit, std::int64_t& l, std::int64_t& r) {
-  lo = std::ceil(lo - 0.5);
-  hi = std::floor(hi - 0.5);
+  const double top = static_cast<double>(limit) + 2.0;
+  lo = std::max(lo, -2.0);
+  hi = std::min(hi, top);
   if (!(lo <= hi)) return false;
-  lo = std::max(lo, -1.0);
-  hi = std::min(hi, static_cast<double>(limit));
-  if (lo > hi) return false;
-  l = static_cast<std::int64_t>(lo);
-  r = static_cast<std::int64_t>(hi) + 1;
-  return true;
+  l = FastCeil(lo - 0.5);
+  r = FastFloor(hi - 0.5) + 1;
+  return l < r;
 }
 
 }  // namespace
@@ -73,12 +81,35 @@ TCapsuleRows::TCapsuleRows(std::int64_t x0, std::int64_t y0, std::int64_t x1, st
   if (x1 != x0 || y1 != y0) {
     band_ = true;
     const double length = std::hypot(dx, dy);
-    ex_ = dx / length;
-    ey_ = dy / length;
-    px_ = fx0 + t0 * dx;
+    const double ex = dx / length, ey = dy / length;
+    const double px = fx0 + t0 * dx;
     py_ = fy0 + t0 * dy;
-    len_ = (t1 - t0) * length;
-    radius_ = static_cast<double>(w_) / 2.0;
+    const double len = (t1 - t0) * length;
+    const double radius = static_cast<double>(w_) / 2.0;
+    a_min_ = -HUGE_VAL;
+    a_max_ = HUGE_VAL;
+    // Along the segment: 0 <= (X - px) ex + a ey <= len.
+    if (ex != 0.0) {
+      const double first[2] = {px, -ey / ex}, last[2] = {px + len / ex, -ey / ex};
+      const double* low = ex > 0 ? first : last;
+      const double* high = ex > 0 ? last : first;
+      lo_[0] = low[0], lo_[1] = low[1], hi_[0] = high[0], hi_[1] = high[1];
+    } else {  // vertical: the rows between the ends, whole
+      lo_[0] = -HUGE_VAL, hi_[0] = HUGE_VAL;
+      a_min_ = std::min(0.0, len * ey);
+      a_max_ = std::max(0.0, len * ey);
+    }
+    // Across it: |(X - px) ey - a ex| <= radius.
+    if (ey != 0.0) {
+      const double minus[2] = {px - radius / ey, ex / ey}, plus[2] = {px + radius / ey, ex / ey};
+      const double* low = ey > 0 ? minus : plus;
+      const double* high = ey > 0 ? plus : minus;
+      lo_[2] = low[0], lo_[3] = low[1], hi_[2] = high[0], hi_[3] = high[1];
+    } else {  // horizontal: the rows within the radius, whole
+      lo_[2] = -HUGE_VAL, hi_[2] = HUGE_VAL;
+      a_min_ = std::max(a_min_, -radius);
+      a_max_ = std::min(a_max_, radius);
+    }
     const double qy = fy0 + t1 * dy;
     ylo = std::min(py_, qy);
     yhi = std::max(py_, qy);
@@ -104,25 +135,9 @@ bool TCapsuleRows::DiscRow(std::int64_t cx, std::int64_t cy, std::int64_t y, std
 
 bool TCapsuleRows::BandRow(std::int64_t y, std::int64_t& l, std::int64_t& r) const {
   const double a = static_cast<double>(y) + 0.5 - py_;
-  double lo = -HUGE_VAL, hi = HUGE_VAL;
-  // Along the segment: 0 <= (X - px) * ex + a * ey <= len.
-  const double along = a * ey_;
-  if (ex_ != 0.0) {
-    const double p = px_ + (0.0 - along) / ex_, q = px_ + (len_ - along) / ex_;
-    lo = std::min(p, q);
-    hi = std::max(p, q);
-  } else if (along < 0.0 || along > len_) {
-    return false;
-  }
-  // Across it: |(X - px) * ey - a * ex| <= radius.
-  const double across = a * ex_;
-  if (ey_ != 0.0) {
-    const double p = px_ + (across - radius_) / ey_, q = px_ + (across + radius_) / ey_;
-    lo = std::max(lo, std::min(p, q));
-    hi = std::min(hi, std::max(p, q));
-  } else if (std::fabs(a) > radius_) {
-    return false;
-  }
+  if (a < a_min_ || a > a_max_) return false;
+  const double lo = std::max(lo_[0] + a * lo_[1], lo_[2] + a * lo_[3]);
+  const double hi = std::min(hi_[0] + a * hi_[1], hi_[2] + a * hi_[3]);
   return CentresIn(lo, hi, width_, l, r);
 }
 

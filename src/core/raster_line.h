@@ -89,7 +89,11 @@ class TCapsuleRows {
   bool disc0_ = false, disc1_ = false;
   std::int64_t x0_, y0_, x1_, y1_;
   const std::int32_t* disc_half_ = nullptr;  // half-span of the disc by |row offset|
-  // The band between the ends, in pixel-corner coordinates.
+  // The band between the ends, in pixel-corner coordinates: on the row through y + 0.5,
+  // with a = y + 0.5 - py, it spans X from max(lo0 + a lo1, lo2 + a lo3) to
+  // min(hi0 + a hi1, hi2 + a hi3), for a within [a_min, a_max].
   bool band_ = false;
-  double px_ = 0, py_ = 0, ex_ = 0, ey_ = 0, len_ = 0, radius_ = 0;
+  double py_ = 0;
+  double lo_[4] = {}, hi_[4] = {};
+  double a_min_ = 0, a_max_ = 0;
 };

@@ -61,19 +61,43 @@ void MakePattern(TBitmap& p) {
   Paint(p, {"RGB", "YFA"});
 }
 
-TEST(PatternBrush, PixelTakesThePatternPixelOfItsSurfacePosition) {
-  TBitmap pattern;
-  MakePattern(pattern);
-  TBitmap b(11, 9);
+struct PatternSize {
+  int w, h;
+};
+class PatternTiling : public ::testing::TestWithParam<PatternSize> {};
+
+// Spans of every length and start, for pattern widths with and without a fast path.
+TEST_P(PatternTiling, PixelTakesThePatternPixelOfItsSurfacePosition) {
+  const PatternSize s = GetParam();
+  TBitmap pattern(s.w, s.h);
+  for (int y = 0; y < s.h; ++y)
+    for (int x = 0; x < s.w; ++x) pattern.SetPixel(x, y, 0x010203u * static_cast<TColor>(1 + x + 7 * y));
+  TBitmap b(45, 12);
   TCanvas& cv = b.Canvas();
   cv.Brush.SetBitmap(&pattern);
-  cv.FillRect({1, 2, 10, 7});
-  for (int y = 0; y < 9; ++y)
-    for (int x = 0; x < 11; ++x) {
-      const bool inside = x >= 1 && x < 10 && y >= 2 && y < 7;
-      EXPECT_EQ(b.Pixel(x, y), inside ? pattern.Pixel(x % 3, y % 2) : clWhite) << x << "," << y;
+  cv.FillRect({1, 2, 44, 11});
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 45; ++x) {
+      const bool inside = x >= 1 && x < 44 && y >= 2 && y < 11;
+      ASSERT_EQ(b.Pixel(x, y), inside ? pattern.Pixel(x % s.w, y % s.h) : clWhite) << x << "," << y;
     }
+  // An odd-sized ellipse gives spans of many starts and lengths; mask with white is a no-op
+  // on white, so merging onto black must show the pattern itself.
+  TBitmap c(45, 30);
+  Fill(c, clBlack);
+  c.Canvas().Brush.SetBitmap(&pattern);
+  c.Canvas().Pen.Style = psClear;
+  c.Canvas().Pen.Mode = pmMerge;
+  c.Canvas().Ellipse(2, 1, 43, 28);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 45; ++x)
+      if (c.Pixel(x, y) != clBlack) ASSERT_EQ(c.Pixel(x, y), pattern.Pixel(x % s.w, y % s.h)) << x << "," << y;
+  EXPECT_EQ(c.Pixel(22, 14), pattern.Pixel(22 % s.w, 14 % s.h));
 }
+
+INSTANTIATE_TEST_SUITE_P(, PatternTiling,
+                         ::testing::Values(PatternSize{8, 8}, PatternSize{3, 2}, PatternSize{4, 4}, PatternSize{1, 1},
+                                           PatternSize{16, 3}, PatternSize{13, 9}));
 
 // The same pixel gets the same pattern pixel on two surfaces, whatever shape, position
 // and order of drawing brought it there.

@@ -125,8 +125,9 @@ TEST_P(WideLineCap, CoincidesWithTheDot) {
   for (int py = 0; py < 44; ++py)
     for (int px = 0; px < 48; ++px) {
       const double along = (px + 0.5 - x) * c.dx + (py + 0.5 - y) * c.dy;
-      if (along < 0 || (c.dx == 0 && c.dy == 0))
+      if (along < 0 || (c.dx == 0 && c.dy == 0)) {
         EXPECT_EQ(line.Pixel(px, py), dot.Pixel(px, py)) << px << "," << py;
+      }
     }
 }
 

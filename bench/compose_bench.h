@@ -1,0 +1,3 @@
+#pragma once
+// The screen-sized composition of the display from background and ink layer.
+void RegisterComposeBenchmarks();

@@ -1,0 +1,55 @@
+#include "ratio_report.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace {
+
+struct Ratio {
+  std::string label, subject, reference;
+  double target;
+};
+
+std::vector<Ratio>& Ratios() {
+  static std::vector<Ratio> ratios;
+  return ratios;
+}
+
+// Keeps each benchmark's CPU time per iteration as the console shows it.
+class CollectingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+void AddRatio(const std::string& label, const std::string& subject, const std::string& reference, double target) {
+  Ratios().push_back({label, subject, reference, target});
+}
+
+int RunBenchmarksAndReportRatios(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  CollectingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n%-58s %8s %8s  %s\n", "ratio (subject time / reference time)", "ratio", "target", "");
+  int missing = 0;
+  for (const Ratio& r : Ratios()) {
+    const auto s = reporter.times.find(r.subject), f = reporter.times.find(r.reference);
+    if (s == reporter.times.end() || f == reporter.times.end() || f->second <= 0) {
+      ++missing;
+      continue;
+    }
+    const double ratio = s->second / f->second;
+    std::printf("%-58s %8.2f %8.2f  %s\n", r.label.c_str(), ratio, r.target, ratio <= r.target ? "ok" : "OVER");
+  }
+  benchmark::Shutdown();
+  return missing == 0 || !reporter.times.empty() ? 0 : 1;
+}
