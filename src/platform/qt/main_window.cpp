@@ -10,6 +10,7 @@
 
 #include "platform/qt/browse_shape.h"
 #include "platform/qt/event_dispatch.h"
+#include "platform/qt/key_clear_effect.h"
 #include "platform/qt/loupe_widget.h"
 #include "platform/qt/native_event_filter.h"
 #include "platform/qt/picture_widget.h"
@@ -43,6 +44,10 @@ MainWindow::MainWindow(TForm1& form, NativeEventFilter& filter)
   loupe_ = new LoupeWidget(form_.Image2, paint_key_, this);
   toolbar_ = new ToolbarWidget(form_, this);
   toolbar_->raise();
+  if (composited_) {
+    toolbar_effect_ = new KeyClearEffect(paint_key_, toolbar_);
+    toolbar_->setGraphicsEffect(toolbar_effect_);
+  }
 
   form_.OnStateChange = [this] { syncFromForm(); };
   syncFromForm();
@@ -56,7 +61,9 @@ MainWindow::MainWindow(TForm1& form, NativeEventFilter& filter)
   shape_->grabToolbar = [this](QImage& image, QRect& at) {
     if (!toolbar_->isVisible()) return;
     grabbing_toolbar_ = true;  // grabbing paints the toolbar once more: not a change
+    if (toolbar_effect_) toolbar_effect_->setBypass(true);  // its true colours, key included
     image = toolbar_->grab().toImage();
+    if (toolbar_effect_) toolbar_effect_->setBypass(false);
     grabbing_toolbar_ = false;
     at = ToDevice(toolbar_->geometry(), devicePixelRatioF());
   };

@@ -15,6 +15,7 @@ class BrowseShape;
 class WindowPixels;
 class X11StayOnTop;
 class NativeEventFilter;
+class KeyClearEffect;
 
 class MainWindow : public QWidget {
   Q_OBJECT
@@ -56,6 +57,7 @@ class MainWindow : public QWidget {
   PictureWidget* picture_ = nullptr;
   LoupeWidget* loupe_ = nullptr;
   ToolbarWidget* toolbar_ = nullptr;
+  KeyClearEffect* toolbar_effect_ = nullptr;  // only with a compositing manager
   std::unique_ptr<WindowPixels> pixels_;
   std::unique_ptr<BrowseShape> shape_;
   std::unique_ptr<X11StayOnTop> stay_on_top_;
