@@ -1,1 +1,141 @@
-int main() { return 0; }
+// Prints the X server's CPU time for setting the key shape of a full-screen window over some
+// windows, for pictures from no ink to half a screen of half-tone ink. Runs its own Xvfb.
+//   x11_shape_cost [--input-only] [--compositor] [--case N]
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/qt/x11_key_shape.h"
+#include "x_helpers.h"
+#include "xvfb_server.h"
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+
+// utime + stime of the process, in milliseconds.
+double CpuMs(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(f, line);
+  std::istringstream rest(line.substr(line.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return 1000.0 * double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+struct Picture {
+  std::vector<TPixel> pixels = std::vector<TPixel>(std::size_t(kWidth) * kHeight, ToPixel(KeyColor));
+  void Dot(int x, int y, TColor c) {
+    if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) pixels[std::size_t(y) * kWidth + x] = ToPixel(c);
+  }
+};
+
+// Strokes of a round pen 12 pixels wide along random lines; half-tone pens ink every other pixel.
+Picture Strokes(int count, bool half_tone) {
+  Picture p;
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> px(0, kWidth - 1), py(0, kHeight - 1);
+  for (int s = 0; s < count; ++s) {
+    const int x0 = px(rng), y0 = py(rng), x1 = px(rng), y1 = py(rng);
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) + 1;
+    for (int i = 0; i < steps; ++i) {
+      const int cx = x0 + (x1 - x0) * i / steps, cy = y0 + (y1 - y0) * i / steps;
+      for (int dy = -6; dy <= 6; ++dy)
+        for (int dx = -6; dx <= 6; ++dx)
+          if (dx * dx + dy * dy <= 36 && (!half_tone || ((cx + dx + cy + dy) & 1) == 0))
+            p.Dot(cx + dx, cy + dy, clRed);
+    }
+  }
+  return p;
+}
+
+Picture HalfScreenHalfTone() {
+  Picture p;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = (y & 1); x < kWidth / 2; x += 2) p.Dot(x, y, clBlue);
+  return p;
+}
+
+pid_t StartCompositor(const std::string& display) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(null, 2);
+    execlp("picom", "picom", "--backend", "xrender", "--no-fading-openclose", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool input_only = false, compositor = false;
+  int only = -1;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--case") && i + 1 < argc) only = std::atoi(argv[++i]);
+    if (!std::strcmp(argv[i], "--input-only")) input_only = true;
+    if (!std::strcmp(argv[i], "--compositor")) compositor = true;
+  }
+  XvfbServer server(kWidth, kHeight);
+  pid_t picom = compositor ? StartCompositor(server.Display()) : -1;
+  if (compositor) std::this_thread::sleep_for(std::chrono::seconds(2));
+  XcbConnection other = Connect(server);
+  XcbConnection app = Connect(server);
+  // A desktop of a few windows beneath.
+  MapWindow(other.get(), 0, 0, kWidth, kHeight, clGray);
+  MapWindow(other.get(), 100, 100, 900, 700, clWhite);
+  MapWindow(other.get(), 800, 300, 1000, 600, clYellow);
+  // Like Qt's windows: no background for the server to paint, exposures reported to the client.
+  const xcb_window_t w = MapWindow(app.get(), 0, 0, kWidth, kHeight, kNoBackground, XCB_EVENT_MASK_EXPOSURE);
+
+  struct Case {
+    const char* name;
+    Picture picture;
+  };
+  const Case cases[] = {{"no ink", Picture()},
+                        {"50 solid strokes", Strokes(50, false)},
+                        {"50 half-tone strokes", Strokes(50, true)},
+                        {"half the screen half-tone", HalfScreenHalfTone()}};
+  std::printf("%-28s %10s %12s %12s\n", "picture", "rectangles", "server ms", "wall ms");
+  for (const Case& c : cases) {
+    if (only >= 0 && &c - cases != only) continue;
+    X11KeyShape shape(app.get(), w, input_only);
+    shape.Clear();
+    Sync(app.get());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const PixelBufferSource src(c.picture.pixels.data(), kWidth, kHeight, kWidth);
+    const std::size_t rects = NonKeyRectangles(src, ToPixel(KeyColor)).size();
+    const double before = CpuMs(server.Pid());
+    const auto start = std::chrono::steady_clock::now();
+    shape.SetAll(src, ToPixel(KeyColor));
+    Sync(app.get());
+    Sync(other.get());
+    const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // repaints that follow
+    std::printf("%-28s %10zu %12.0f %12ld\n", c.name, rects, CpuMs(server.Pid()) - before, long(wall.count()));
+    std::fflush(stdout);
+  }
+  if (picom > 0) {
+    kill(picom, SIGTERM);
+    waitpid(picom, nullptr, 0);
+  }
+  return 0;
+}

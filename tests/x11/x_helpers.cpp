@@ -20,11 +20,14 @@ xcb_window_t MapWindow(xcb_connection_t* c, int x, int y, int w, int h, TColor b
                        bool override_redirect) {
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   const xcb_window_t window = xcb_generate_id(c);
-  const std::uint32_t values[] = {ServerPixel(background), override_redirect ? 1u : 0u, event_mask};
+  const bool none = background == kNoBackground;
+  const std::uint32_t values[] = {none ? std::uint32_t{XCB_BACK_PIXMAP_NONE} : ServerPixel(background),
+                                  override_redirect ? 1u : 0u, event_mask};
   xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, static_cast<std::int16_t>(x),
                     static_cast<std::int16_t>(y), static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), 0,
                     XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+                    (none ? XCB_CW_BACK_PIXMAP : XCB_CW_BACK_PIXEL) | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+                    values);
   xcb_map_window(c, window);
   Sync(c);
   return window;
@@ -55,6 +58,18 @@ TColor RootPixel(xcb_connection_t* c, int x, int y) {
   if (!image) return 0xFFFFFFFFu;
   std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
   return ((p & 0xff) << 16) | (p & 0xff00) | ((p >> 16) & 0xff);
+}
+
+std::vector<TColor> RootArea(xcb_connection_t* c, int x, int y, int w, int h) {
+  XcbPtr<xcb_get_image_reply_t> image(xcb_get_image_reply(
+      c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, Root(c), static_cast<std::int16_t>(x),
+                       static_cast<std::int16_t>(y), static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), ~0u),
+      nullptr));
+  std::vector<TColor> out;
+  if (!image) return out;
+  const auto* p = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
+  for (int i = 0; i < w * h; ++i) out.push_back(((p[i] & 0xff) << 16) | (p[i] & 0xff00) | ((p[i] >> 16) & 0xff));
+  return out;
 }
 
 void Sync(xcb_connection_t* c) {

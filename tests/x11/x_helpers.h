@@ -19,6 +19,8 @@ using XcbPtr = std::unique_ptr<T, XcbFree>;
 xcb_window_t Root(xcb_connection_t* c);
 
 // A mapped top-level window whose background is `background` (a TColor); the server paints it.
+// kNoBackground: the server paints nothing on exposure (as for Qt's windows).
+constexpr TColor kNoBackground = 0xFFFFFFFFu;
 xcb_window_t MapWindow(xcb_connection_t* c, int x, int y, int w, int h, TColor background,
                        std::uint32_t event_mask = 0, bool override_redirect = false);
 // Draws the pixels (TPixel, row by row) into the window at (0, 0).
@@ -26,6 +28,9 @@ void PutPixels(xcb_connection_t* c, xcb_window_t w, const std::vector<TPixel>& p
 
 // The root window's pixel at (x, y) as a TColor, read straight from the server.
 TColor RootPixel(xcb_connection_t* c, int x, int y);
+
+// The root window's pixels of the area as TColors, row by row.
+std::vector<TColor> RootArea(xcb_connection_t* c, int x, int y, int w, int h);
 
 // Waits until every request sent so far has been handled by the server.
 void Sync(xcb_connection_t* c);

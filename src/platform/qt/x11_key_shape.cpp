@@ -31,11 +31,28 @@ void X11KeyShape::SetAll(const KeyPixelSource& src, TPixel key) {
   if (!window_ || !X11HasShapeExtension(connection_)) return;
   const xcb_shape_kind_t kind = composited_ ? XCB_SHAPE_SK_INPUT : XCB_SHAPE_SK_BOUNDING;
   const std::vector<ShapeRect> rects = NonKeyRectangles(src, key);
-  // Emptying first lets the server grow the region by cheap unions instead of replacing a large
-  // visible region in one go (which repaints everything beneath through a clip of every box).
+  // Emptying first: the windows beneath are uncovered with a simple clip, so their repaint is
+  // cheap; the new shape then only covers them again, which repaints nothing beneath.
   std::vector<xcb_void_cookie_t> cookies{xcb_shape_rectangles_checked(
       connection_, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, window_, 0, 0, 0, nullptr)};
-  UnionInChunks(connection_, kind, window_, rects, cookies);
+  if (rects.empty()) {
+    X11DiscardErrors(connection_, cookies);
+    return;
+  }
+  // The chunks are gathered on an unmapped scratch window and copied over in one request: each
+  // change of a mapped window's shape costs the server a pass over its whole clip, once per chunk.
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+  const xcb_window_t scratch = xcb_generate_id(connection_);
+  const std::uint32_t override_redirect = 1;
+  cookies.push_back(xcb_create_window_checked(connection_, XCB_COPY_FROM_PARENT, scratch, screen->root, 0, 0, 1, 1, 0,
+                                              XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                                              XCB_CW_OVERRIDE_REDIRECT, &override_redirect));
+  cookies.push_back(xcb_shape_rectangles_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                                                 XCB_CLIP_ORDERING_UNSORTED, scratch, 0, 0, 0, nullptr));
+  UnionInChunks(connection_, XCB_SHAPE_SK_BOUNDING, scratch, rects, cookies);
+  cookies.push_back(xcb_shape_combine_checked(connection_, XCB_SHAPE_SO_SET, kind, XCB_SHAPE_SK_BOUNDING, window_, 0,
+                                              0, scratch));
+  cookies.push_back(xcb_destroy_window_checked(connection_, scratch));
   X11DiscardErrors(connection_, cookies);
 }
 
