@@ -181,3 +181,18 @@ TEST_F(ToolbarDragTest, EveryControlShowsItsHint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolbarDragTest, DoubleClickOnTheBareSurfaceIsTwoPressesAndTwoReleases) {
+  std::vector<std::string> seen;
+  form_.Panel1.OnMouseDown = [&](TObject*, TMouseButton, TShiftState s, int x, int y) {
+    seen.push_back((s & ssDouble ? "double-down " : "down ") + std::to_string(x) + "," + std::to_string(y));
+  };
+  form_.Panel1.OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { seen.push_back("up"); };
+  QTest::mouseMove(window_.windowHandle(), QPoint(8, 15));
+  QTest::mouseDClick(window_.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 15));
+  EXPECT_EQ(seen, (std::vector<std::string>{"down 8,15", "up", "double-down 8,15", "up"}));
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <algorithm>
 
 #include "platform/qt/event_dispatch.h"
 

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
+#include <algorithm>
 
 #include "platform/controls.h"
 #include "platform/qt/event_dispatch.h"
