@@ -81,10 +81,11 @@ int main() {
   int n = 0;
   for (; n < 1000; ++n) driver.Stroke(n);
   const long after_1k = StatusKb("VmRSS");
-  for (; n < 100000; ++n) driver.Stroke(n);
-  const long after_100k = StatusKb("VmRSS");
   std::printf("resident after start-up:       %ld kB\n", started);
   std::printf("resident after 1,000 strokes:   %ld kB\n", after_1k);
+  std::fflush(stdout);  // the next 99,000 take minutes
+  for (; n < 100000; ++n) driver.Stroke(n);
+  const long after_100k = StatusKb("VmRSS");
   std::printf("resident after 100,000 strokes: %ld kB\n", after_100k);
   std::printf("peak resident (VmHWM):          %ld kB\n", StatusKb("VmHWM"));
   std::printf("ratio 100,000 / 1,000:          %.4f\n", static_cast<double>(after_100k) / after_1k);
