@@ -21,13 +21,13 @@ TEST_P(Browse, DesktopShowsAndTakesClicksAroundTheInk) {
   o.compositor = GetParam().compositor;
   ASSERT_NO_FATAL_FAILURE(Start(o));
 
-  Stroke(Line({100, 150}, {500, 180}, 10));  // solid blue
-  ASSERT_NO_FATAL_FAILURE(PickSwatch(10));    // half-tone lime
-  Stroke(Line({100, 400}, {500, 420}, 12));
-  const Image with_ink = x->Capture();
-  auto is_ink = [&](int px, int py) {
-    return with_ink.At(px, py) != FixturePattern(1, px, py) && !Toolbar().Contains(px, py);
-  };
+  CoreModel model(FixtureImage(1, W(), H()));
+  Stroke(Line({100, 150}, {500, 180}, 10), 1, &model);  // solid blue
+  ASSERT_NO_FATAL_FAILURE(PickSwatch(10, &model));    // half-tone lime
+  Stroke(Line({100, 400}, {500, 420}, 12), 1, &model);
+  ASSERT_TRUE(ScreenBecomes(model.Picture())) << "the strokes";
+  const Image ink = model.Ink();
+  auto is_ink = [&](int px, int py) { return ink.At(px, py) != KeyColor; };
   // A gap of the half-tone ink: no ink itself, ink left and right of it.
   std::optional<Point> gap;
   for (int px = 280; px < 320 && !gap; ++px)
@@ -39,10 +39,7 @@ TEST_P(Browse, DesktopShowsAndTakesClicksAroundTheInk) {
   HotKey();
   ASSERT_TRUE(WaitSeeThrough(true)) << "no browse mode";
   desktop->SetPattern(2);
-  Image live = FixtureImage(2, W(), H());
-  for (int y = 0; y < H(); ++y)
-    for (int x0 = 0; x0 < W(); ++x0)
-      if (is_ink(x0, y)) live.Set(x0, y, with_ink.At(x0, y));
+  const Image live = PatternWithInk(2, ink);
   EXPECT_TRUE(ScreenBecomes(live)) << "the desktop does not show through every pixel without ink";
 
   x->Click(700, 600);
@@ -55,8 +52,9 @@ TEST_P(Browse, DesktopShowsAndTakesClicksAroundTheInk) {
 
   // (300, 165) lies on the solid stroke.
   ASSERT_TRUE(is_ink(300, 165));
+  const long mark = SnapshotMark();
   x->Click(300, 165, 3);
-  EXPECT_TRUE(WaitSeeThrough(false)) << "a right click on ink did not leave browse mode";
+  ASSERT_TRUE(WaitSnapshotAfter(mark)) << "a right click on ink did not leave browse mode with a snapshot";
   desktop->SetPattern(3);
   EXPECT_TRUE(ScreenBecomes(live)) << "pen mode does not show the fresh snapshot";
   for (const Click& c : desktop->Clicks()) EXPECT_NE(c.button, 3) << "the right click on ink reached the desktop";

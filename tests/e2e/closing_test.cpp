@@ -20,7 +20,12 @@ class Closing : public E2ETest {
     std::optional<Window> dialog;
     ASSERT_TRUE(WaitUntil([&] { return (dialog = program->OtherWindow()).has_value(); }))
         << "the quit button asked nothing";
-    EXPECT_EQ(x->WindowName(*dialog).value_or(""), "確認");
+    EXPECT_EQ(x->WindowName(*dialog).value_or("").rfind("確認", 0), 0u) << "the question's caption";
+    // Keys go where the focus is: wait until the question has it.
+    ASSERT_TRUE(WaitUntil([&] {
+      const Window f = x->Focus();
+      return f != None && f != PointerRoot && x->TopLevel(f) == x->TopLevel(*dialog);
+    })) << "the question never takes the keyboard focus";
   }
 };
 

@@ -31,24 +31,20 @@ class Copy : public E2ETest {
 };
 
 TEST_F(Copy, ClipboardHoldsThePictureOrWithShiftTheInkLayer) {
-  Stroke(Line({100, 150}, {500, 260}, 10));
-  ASSERT_NO_FATAL_FAILURE(PickSwatch(9));  // half-tone aqua
-  Stroke(Line({200, 400}, {600, 380}, 12));
-  const Image screen = x->Capture();
-  Image picture = screen, ink(W(), H(), KeyColor);
-  for (int y = 0; y < H(); ++y)
-    for (int x0 = 0; x0 < W(); ++x0) {
-      if (Toolbar().Contains(x0, y)) picture.Set(x0, y, FixturePattern(1, x0, y));
-      else if (screen.At(x0, y) != FixturePattern(1, x0, y)) ink.Set(x0, y, screen.At(x0, y));
-    }
+  CoreModel model(FixtureImage(1, W(), H()));
+  Stroke(Line({100, 150}, {500, 260}, 10), 1, &model);
+  ASSERT_NO_FATAL_FAILURE(PickSwatch(9, &model));  // half-tone aqua
+  Stroke(Line({200, 400}, {600, 380}, 12), 1, &model);
+  ASSERT_TRUE(ScreenBecomes(model.Picture())) << "the strokes";
 
   ClickPanel(kCopyButton);
-  EXPECT_TRUE(ClipboardBecomes(picture)) << "copy";
+  EXPECT_TRUE(ClipboardBecomes(model.Picture())) << "copy";
 
+  // Shift counts when the click is handled: hold it until the clipboard has changed.
   x->KeyDown(XK_Shift_R);
   ClickPanel(kCopyButton);
+  EXPECT_TRUE(ClipboardBecomes(model.Ink())) << "copy with Shift";
   x->KeyUp(XK_Shift_R);
-  EXPECT_TRUE(ClipboardBecomes(ink)) << "copy with Shift";
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 //
 //   desktop_fixture --rect X,Y,W,H --pattern N --state FILE --clicks FILE [--managed]
 //
-// The window is override-redirect (placed exactly) unless --managed. After every paint
+// The window is of the desktop type (kept beneath everything by a window manager),
+// or with --managed an ordinary window. After every paint
 // that has reached the server it writes "pattern N" to the state file. SIGUSR1 makes it
 // read a new pattern number from "<state file>.next" and repaint. Each press is appended
 // to the clicks file as "BUTTON X Y" in root coordinates.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <poll.h>
 #include <signal.h>
@@ -78,19 +80,22 @@ int main(int argc, char** argv) {
   if (height <= 0) height = DisplayHeight(dpy, screen);
 
   XSetWindowAttributes attrs{};
-  attrs.override_redirect = managed ? False : True;
   attrs.event_mask = ExposureMask | ButtonPressMask | StructureNotifyMask;
   attrs.background_pixmap = None;
   const Window w = XCreateWindow(dpy, RootWindow(dpy, screen), x, y, width, height, 0, CopyFromParent,
-                                 InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask | CWBackPixmap,
+                                 InputOutput, CopyFromParent, CWEventMask | CWBackPixmap,
                                  &attrs);
   XStoreName(dpy, w, managed ? "fixture-window" : "fixture-desktop");
-  if (managed) {
-    XSizeHints hints{};
-    hints.flags = USPosition | USSize | PPosition | PSize;
-    hints.x = x, hints.y = y, hints.width = width, hints.height = height;
-    XSetWMNormalHints(dpy, w, &hints);
-  }
+  XSizeHints hints{};
+  hints.flags = USPosition | USSize | PPosition | PSize;
+  hints.x = x, hints.y = y, hints.width = width, hints.height = height;
+  XSetWMNormalHints(dpy, w, &hints);
+  const Atom type = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False);
+  const Atom kind = XInternAtom(dpy, managed ? "_NET_WM_WINDOW_TYPE_NORMAL" : "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+  XChangeProperty(dpy, w, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&kind), 1);
+  const long pid = getpid();
+  XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
   const GC gc = XCreateGC(dpy, w, 0, nullptr);
   XMapWindow(dpy, w);
 
@@ -116,7 +121,13 @@ int main(int argc, char** argv) {
       }
     }
     pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {g_wake[0], POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) continue;  // interrupted by a signal: the pipe has it
+    // A window manager that is still starting may drop the map request: ask again.
+    const int ready = poll(fds, 2, mapped ? -1 : 100);
+    if (ready == 0 && !mapped) {
+      XMapWindow(dpy, w);
+      XFlush(dpy);
+    }
+    if (ready <= 0) continue;  // < 0: interrupted by a signal, which the pipe has
     if (fds[1].revents & POLLIN) {
       char c = 0;
       if (read(g_wake[0], &c, 1) == 1) {

@@ -31,29 +31,25 @@ TEST_P(ModeCycle, ShiftTabGoesEraserBrowsePenAndTakesAFreshSnapshot) {
   ASSERT_NO_FATAL_FAILURE(Start(o));
   x->SetNumLock(GetParam());
 
-  Stroke(Line({100, 200}, {400, 200}, 10));  // pen
-  ASSERT_TRUE(WaitUntil([&] { return x->Capture({150, 200, 1, 1}).At(0, 0) == SwatchColor(0); }))
-      << "pen mode drew no blue ink";
+  CoreModel model(FixtureImage(1, W(), H()));
+  Stroke(Line({100, 200}, {400, 200}, 10), 1, &model);  // pen
+  ASSERT_TRUE(ScreenBecomes(model.Picture())) << "pen mode did not draw the stroke";
 
   HotKey();  // eraser
-  Stroke(Line({250, 140}, {250, 260}, 10));
-  EXPECT_TRUE(WaitUntil([&] { return x->Capture({250, 200, 1, 1}).At(0, 0) == FixturePattern(1, 250, 200); }))
-      << "the first Shift+Tab did not give the eraser";
-  EXPECT_EQ(x->Capture({150, 200, 1, 1}).At(0, 0), SwatchColor(0)) << "the eraser rubbed out too much";
-  const Image with_ink = x->Capture();
+  model.Form().WMHotKey(TMessage{WM_HOTKEY, kHotKeyId, 0});
+  Stroke(Line({250, 140}, {250, 260}, 10), 1, &model);
+  ASSERT_NE(model.Picture().At(250, 200), SwatchColor(0));
+  EXPECT_TRUE(ScreenBecomes(model.Picture())) << "the first Shift+Tab did not give the eraser";
 
   HotKey();  // browse
   ASSERT_TRUE(WaitSeeThrough(true)) << "the second Shift+Tab did not give browse mode";
   desktop->SetPattern(2);
-  Image live = FixtureImage(2, W(), H());
-  for (int y = 0; y < H(); ++y)
-    for (int x0 = 0; x0 < W(); ++x0)
-      if (with_ink.At(x0, y) != FixturePattern(1, x0, y) && !Toolbar().Contains(x0, y))
-        live.Set(x0, y, with_ink.At(x0, y));
+  const Image live = PatternWithInk(2, model.Ink());
   EXPECT_TRUE(ScreenBecomes(live)) << "browse mode does not show the live desktop around the ink";
 
+  const long mark = SnapshotMark();
   HotKey();  // pen, with a fresh snapshot
-  ASSERT_TRUE(WaitSeeThrough(false)) << "the third Shift+Tab did not leave browse mode";
+  ASSERT_TRUE(WaitSnapshotAfter(mark)) << "the third Shift+Tab did not leave browse mode with a snapshot";
   desktop->SetPattern(3);
   EXPECT_TRUE(ScreenBecomes(live)) << "leaving browse mode did not freeze the desktop as it was then";
   Stroke(Line({500, 500}, {600, 500}, 10));

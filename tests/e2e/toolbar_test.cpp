@@ -58,20 +58,24 @@ TEST_F(ToolbarLists, OpenListsShowTheFormsPreviewsAndAPickChangesThePen) {
   ClickPanel(kColorList);
   const std::vector<Point> entries = OpenListEntries(16);
   ASSERT_EQ(entries.size(), 16u) << "the swatch list did not open with its previews";
-  const Image shot = x->Capture();
-  for (int i = 0; i < 8; ++i)
-    EXPECT_EQ(Hex(shot.At(entries[i].x, entries[i].y)), Hex(SwatchColor(i))) << "solid entry " << i;
-  for (int i = 8; i < 15; ++i) {
-    // A checkerboard of the colour and white.
-    const TColor a = shot.At(entries[i].x, entries[i].y), b = shot.At(entries[i].x + 1, entries[i].y);
-    EXPECT_TRUE((a == SwatchColor(i) && b == clWhite) || (a == clWhite && b == SwatchColor(i)))
-        << "half-tone entry " << i << ": " << Hex(a) << " " << Hex(b);
-  }
-  {
-    const TColor a = shot.At(entries[15].x, entries[15].y), b = shot.At(entries[15].x + 1, entries[15].y);
-    EXPECT_TRUE((a == clWhite && b == KeyColor) || (a == KeyColor && b == clWhite))
-        << "entry 15 shows white and silver: " << Hex(a) << " " << Hex(b);
-  }
+  // The list may still be opening (an animation): wait until every preview shows.
+  std::string mismatch;
+  auto previews_shown = [&] {
+    const Image shot = x->Capture();
+    mismatch.clear();
+    for (int i = 0; i < 8; ++i)
+      if (shot.At(entries[i].x, entries[i].y) != SwatchColor(i))
+        mismatch += " solid entry " + std::to_string(i) + " shows " + Hex(shot.At(entries[i].x, entries[i].y));
+    for (int i = 8; i < 16; ++i) {
+      // A checkerboard of the colour and white; entry 15 of white and silver.
+      const TColor a = shot.At(entries[i].x, entries[i].y), b = shot.At(entries[i].x + 1, entries[i].y);
+      const TColor dot = i == 15 ? KeyColor : SwatchColor(i);
+      if (!((a == dot && b == clWhite) || (a == clWhite && b == dot)))
+        mismatch += " half-tone entry " + std::to_string(i) + " shows " + Hex(a) + " " + Hex(b);
+    }
+    return mismatch.empty();
+  };
+  EXPECT_TRUE(WaitUntil(previews_shown)) << mismatch;
   x->Click(entries[4].x, entries[4].y);  // solid red
   ASSERT_TRUE(WaitUntil([&] { return !program->OtherWindow(); })) << "the list did not close";
   Stroke(Line({300, 300}, {500, 320}, 10));
@@ -96,6 +100,20 @@ TEST_F(ToolbarLists, OpenListsShowTheFormsPreviewsAndAPickChangesThePen) {
     return runs.size() == 5;
   })) << "the width list does not show five lines";
   EXPECT_EQ(runs, (std::vector<int>{3, 6, 9, 12, 15}));
+  // The same entries drawn by the form itself, to tell the canvas from the list's showing.
+  CoreModel model(FixtureImage(1, W(), H()));
+  std::vector<int> drawn;
+  for (int i = 0; i < 5; ++i) {
+    TComboBox& list = model.Form().cbWidth;
+    list.Surface.SetSize(40, 20);
+    list.Canvas().Brush.SetColor(clWhite);
+    list.Canvas().FillRect(TCanvasRect{0, 0, 40, 20});
+    list.DrawItem(i, TRect{0, 0, 40, 20}, TOwnerDrawState{});
+    int n = 0;
+    for (int y = 0; y < 20; ++y) n += list.Surface.Pixel(20, y) == clBlack;
+    drawn.push_back(n);
+  }
+  EXPECT_EQ(runs, drawn) << "the list does not show the entries as the form draws them";
   x->Tap(XK_Escape);
 }
 

@@ -14,6 +14,7 @@ struct Desk {
   bool window_manager;
   bool compositor;
 };
+void PrintTo(const Desk& d, std::ostream* os) { *os << d.name << " on :" << d.display; }
 std::string DeskName(const ::testing::TestParamInfo<Desk>& info) { return info.param.name; }
 
 class WindowOnDesk : public E2ETest, public ::testing::WithParamInterface<Desk> {
@@ -61,9 +62,9 @@ INSTANTIATE_TEST_SUITE_P(Desks, StaysOnTop,
 // neither the ink nor the toolbar is part of the background.
 class SnapshotWithoutWindow : public WindowOnDesk {};
 TEST_P(SnapshotWithoutWindow, FreshBackgroundHoldsNeitherInkNorToolbar) {
-  Stroke(Line({200, 300}, {500, 340}, 10));
-  ASSERT_TRUE(WaitUntil([&] { return x->Capture({350, 320, 1, 1}).At(0, 0) != FixturePattern(1, 350, 320); }))
-      << "no ink was drawn";
+  CoreModel model(FixtureImage(1, W(), H()));
+  Stroke(Line({200, 300}, {500, 340}, 10), 1, &model);
+  ASSERT_TRUE(ScreenBecomes(model.Picture())) << "the stroke";
   // Under the toolbar lies the first snapshot: dragging it away shows the desktop there.
   x->MoveTo(kPanelBare.x, kPanelBare.y);
   x->ButtonDown(1);
@@ -71,24 +72,17 @@ TEST_P(SnapshotWithoutWindow, FreshBackgroundHoldsNeitherInkNorToolbar) {
   x->ButtonUp(1);
   ASSERT_TRUE(WaitUntil([&] { return PanelAt(600, 400); })) << "the toolbar did not follow the drag";
   SetToolbar({600, 400, kPanelWidth, kPanelHeight});
-  const Image with_ink = x->Capture();
-  Image expected = with_ink;
-  for (int y = 0; y < kPanelHeight; ++y)
-    for (int x0 = 0; x0 < kPanelWidth; ++x0) expected.Set(x0, y, FixturePattern(1, x0, y));
-  EXPECT_TRUE(ScreenBecomes(expected)) << "the first snapshot holds something beneath the toolbar";
+  EXPECT_TRUE(ScreenBecomes(model.Picture())) << "the first snapshot holds something beneath the toolbar";
 
   // Eraser, browse (the desktop changes meanwhile), pen: a fresh snapshot.
   HotKey();
   HotKey();
   ASSERT_TRUE(WaitSeeThrough(true)) << "Shift+Tab twice did not reach browse mode";
   desktop->SetPattern(2);
+  const long mark = SnapshotMark();
   HotKey();
-  ASSERT_TRUE(WaitSeeThrough(false)) << "Shift+Tab did not leave browse mode";
-  Image fresh = with_ink;
-  for (int y = 0; y < H(); ++y)
-    for (int x0 = 0; x0 < W(); ++x0)
-      if (with_ink.At(x0, y) == FixturePattern(1, x0, y) || (x0 < kPanelWidth && y < kPanelHeight))
-        fresh.Set(x0, y, FixturePattern(2, x0, y));
+  ASSERT_TRUE(WaitSnapshotAfter(mark)) << "Shift+Tab did not leave browse mode with a snapshot";
+  const Image fresh = PatternWithInk(2, model.Ink());
   ASSERT_TRUE(ScreenBecomes(fresh)) << "leaving browse mode did not show a fresh snapshot with the ink";
 
   // Drag the toolbar back and rub the ink out: the background beneath is the desktop.
@@ -98,13 +92,10 @@ TEST_P(SnapshotWithoutWindow, FreshBackgroundHoldsNeitherInkNorToolbar) {
   x->ButtonUp(1);
   ASSERT_TRUE(WaitUntil([&] { return PanelAt(0, 0); })) << "the toolbar did not come back";
   SetToolbar({0, 0, kPanelWidth, kPanelHeight});
+  EXPECT_TRUE(ScreenBecomes(fresh)) << "the fresh snapshot holds the toolbar";
   x->Click(700, 600, 3);  // pen -> eraser
   for (int y : {300, 320, 340}) Stroke(Line({180, y}, {520, y}, 12));
-  Image erased = FixtureImage(2, W(), H());
-  for (int y = 0; y < H(); ++y)
-    for (int x0 = 0; x0 < W(); ++x0)
-      if (y < 270 || y > 370) erased.Set(x0, y, fresh.At(x0, y));
-  EXPECT_TRUE(ScreenBecomes(erased)) << "erasing shows ink or a toolbar that the snapshot took in";
+  EXPECT_TRUE(ScreenBecomes(FixtureImage(2, W(), H()))) << "erasing shows ink that the snapshot took in";
 }
 INSTANTIATE_TEST_SUITE_P(Desks, SnapshotWithoutWindow,
                          ::testing::Values(Desk{"bare", 66, false, false}, Desk{"picom", 67, false, true}),

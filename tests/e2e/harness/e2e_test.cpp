@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "core/palette.h"
 #include "harness/fixture_pattern.h"
 
 namespace e2e {
@@ -25,6 +26,7 @@ void E2ETest::StartProgram() {
       << (program->Process().ExitStatus() ? std::to_string(*program->Process().ExitStatus()) : "none (running)")
       << "; output:\n"
       << program->Process().Log();
+  x->SelectPropertyEvents(program->MainWindow());
   ASSERT_TRUE(ScreenBecomes(FixtureImage(desktop->Pattern(), W(), H())))
       << "the window does not show the desktop's snapshot";
 }
@@ -91,8 +93,9 @@ void E2ETest::Stroke(const std::vector<Point>& points, int button, CoreModel* mo
     EXPECT_TRUE(WaitUntil([&] { return Compare(x->Capture(r), before).count != 0; }, 3000ms))
         << "the screen did not change around (" << p.x << "," << p.y << ")";
   };
+  // Only moves need the wait (the program merges pending moves); a press is never merged.
   x->MoveTo(points[0].x, points[0].y);
-  step(points[0], [&] { x->ButtonDown(button); });
+  x->ButtonDown(button);
   if (model) model->Down(b, points[0].x, points[0].y);
   for (size_t i = 1; i < points.size(); ++i) {
     step(points[i], [&] { x->MoveTo(points[i].x, points[i].y); });
@@ -118,6 +121,29 @@ bool E2ETest::WaitSeeThrough(bool see_through, std::chrono::milliseconds timeout
         return see_through ? !opaque : opaque;
       },
       timeout);
+}
+
+namespace {
+constexpr const char* kOpacity = "_NET_WM_WINDOW_OPACITY";
+}
+
+long E2ETest::SnapshotMark() { return x->PropertyChanges(kOpacity); }
+
+bool E2ETest::WaitSnapshotAfter(long mark, std::chrono::milliseconds timeout) {
+  return WaitUntil(
+             [&] {
+               return x->PropertyChanges(kOpacity) >= mark + 2 && !x->HasProperty(program->MainWindow(), kOpacity);
+             },
+             timeout) &&
+         WaitSeeThrough(false, timeout);
+}
+
+Image E2ETest::PatternWithInk(int pattern, const Image& ink) {
+  Image out = FixtureImage(pattern, ink.width, ink.height);
+  for (int y = 0; y < ink.height; ++y)
+    for (int x0 = 0; x0 < ink.width; ++x0)
+      if (ink.At(x0, y) != KeyColor) out.Set(x0, y, ink.At(x0, y));
+  return out;
 }
 
 void E2ETest::HotKey() { x->ShiftTab(); }
@@ -171,7 +197,14 @@ void E2ETest::PickSwatch(int index, CoreModel* model) {
   ClickPanel(kColorList);
   const std::vector<Point> entries = OpenListEntries(16);
   ASSERT_EQ(entries.size(), 16u) << "the swatch list did not open with its previews";
-  x->Click(entries[index].x, entries[index].y);
+  // The list may still be opening: wait until the entry shows its colour.
+  const Point e = entries[index];
+  const TColor colour = index == 15 ? KeyColor : SwatchColor(index);
+  ASSERT_TRUE(WaitUntil([&] {
+    const Image two = x->Capture({e.x, e.y, 2, 1});
+    return two.At(0, 0) == colour || two.At(1, 0) == colour;
+  })) << "swatch entry " << index << " does not show its colour";
+  x->Click(e.x, e.y);
   ASSERT_TRUE(WaitUntil([&] { return !program->OtherWindow(); }, 5000ms)) << "the swatch list did not close";
   if (model) model->Form().cbCOlor.UserSelect(index);
 }

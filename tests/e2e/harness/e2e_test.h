@@ -63,7 +63,16 @@ class E2ETest : public ::testing::Test {
   void HotKey();
   bool WaitSeeThrough(bool see_through, std::chrono::milliseconds timeout = 5000ms);
 
+  // Snapshots: the window is hidden for each (its opacity property set, then removed).
+  // Take a mark before the action that snapshots, then wait for one whole snapshot after it.
+  long SnapshotMark();
+  bool WaitSnapshotAfter(long mark, std::chrono::milliseconds timeout = 5000ms);
+
   void ClickPanel(Point p, int button = 1);
+
+  // The fixture's pattern with the ink layer's ink over it: what the screen shows in
+  // browse mode, or after a fresh snapshot of that pattern.
+  static Image PatternWithInk(int pattern, const Image& ink);
 
   // Opens the swatch list, clicks entry index in it (found by its preview) and waits
   // until the list has closed; with a model the same pick goes to the core.

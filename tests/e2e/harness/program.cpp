@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -94,7 +95,10 @@ bool Program::WaitForMainWindow(std::chrono::milliseconds timeout) {
 
 std::optional<Window> Program::OtherWindow() const {
   for (Window w : x_.WindowsOfPid(process_->Pid()))
-    if (w != main_ && x_.TopLevel(w) != x_.TopLevel(main_)) return w;
+    if (w != main_ && x_.TopLevel(w) != x_.TopLevel(main_)) {
+      const auto types = x_.WindowTypes(w);
+      if (std::find(types.begin(), types.end(), "_NET_WM_WINDOW_TYPE_TOOLTIP") == types.end()) return w;
+    }
   return std::nullopt;
 }
 

@@ -44,7 +44,8 @@ class Program {
   // Waits until a window of the program is viewable and covers the screen exactly.
   bool WaitForMainWindow(std::chrono::milliseconds timeout);
   Window MainWindow() const { return main_; }
-  // A viewable window of the program other than the main one (a dialog, a list popup).
+  // A viewable window of the program other than the main one and its tooltips (a dialog,
+  // a list popup).
   std::optional<Window> OtherWindow() const;
 
  private:

@@ -172,6 +172,35 @@ std::optional<std::string> XClient::WindowName(Window w) const {
   return std::nullopt;
 }
 
+Window XClient::Focus() const {
+  Window w = None;
+  int revert = 0;
+  XGetInputFocus(dpy_, &w, &revert);
+  return w;
+}
+
+std::vector<std::string> XClient::WindowTypes(Window w) const {
+  std::vector<std::string> out;
+  Atom type;
+  int format;
+  unsigned long n = 0, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy_, w, XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False), 0, 16, False, XA_ATOM, &type,
+                         &format, &n, &after, &data) == Success &&
+      data) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < n; ++i) {
+      char* name = XGetAtomName(dpy_, atoms[i]);
+      if (name) {
+        out.emplace_back(name);
+        XFree(name);
+      }
+    }
+    XFree(data);
+  }
+  return out;
+}
+
 bool XClient::Viewable(Window w) const {
   XWindowAttributes a;
   g_last_error = 0;
@@ -256,6 +285,35 @@ void XClient::UngrabShiftTab() {
     XUngrabKey(dpy_, tab, ShiftMask | locks, Root());
   XSync(dpy_, False);
   g_last_error = 0;
+}
+
+void XClient::SelectPropertyEvents(Window w) {
+  XSelectInput(dpy_, w, PropertyChangeMask);
+  XSync(dpy_, False);
+}
+
+long XClient::PropertyChanges(const std::string& atom) {
+  XSync(dpy_, False);
+  while (XPending(dpy_)) {
+    XEvent e;
+    XNextEvent(dpy_, &e);
+    if (e.type == PropertyNotify) changed_.push_back(e.xproperty.atom);
+  }
+  const Atom a = XInternAtom(dpy_, atom.c_str(), False);
+  long n = 0;
+  for (Atom c : changed_) n += c == a;
+  return n;
+}
+
+bool XClient::HasProperty(Window w, const std::string& atom) const {
+  Atom type = None;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(dpy_, w, XInternAtom(dpy_, atom.c_str(), False), 0, 1, False, AnyPropertyType, &type,
+                     &format, &n, &after, &data);
+  if (data) XFree(data);
+  return type != None;
 }
 
 bool XClient::CompositorRunning() const {

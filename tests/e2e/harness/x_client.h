@@ -45,6 +45,10 @@ class XClient {
   // Windows: viewable top-level-client windows whose _NET_WM_PID is pid.
   std::vector<Window> WindowsOfPid(long pid) const;
   std::optional<std::string> WindowName(Window w) const;
+  // The window that has the keyboard focus (None when none).
+  Window Focus() const;
+  // The names of its _NET_WM_WINDOW_TYPE atoms.
+  std::vector<std::string> WindowTypes(Window w) const;
   bool Viewable(Window w) const;
   Rect RootGeometry(Window w) const;  // position in root coordinates and size
   // The ancestor of w that is a child of the root (the frame under a window manager).
@@ -59,11 +63,18 @@ class XClient {
   bool GrabShiftTab();
   void UngrabShiftTab();
 
+  // Property changes of a window: select them once, then count those of one property
+  // (every queued event is read at each call).
+  void SelectPropertyEvents(Window w);
+  long PropertyChanges(const std::string& atom);
+  bool HasProperty(Window w, const std::string& atom) const;
+
   // Owner of the compositing manager's selection for screen 0.
   bool CompositorRunning() const;
 
  private:
   unsigned NumLockMask() const;
+  std::vector<Atom> changed_;
   Display* dpy_ = nullptr;
 };
 
