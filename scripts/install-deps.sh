@@ -8,7 +8,7 @@ packages=(
   libxcb-xtest0-dev libxcb-composite0-dev libxcb-xfixes0-dev libxcb-image0-dev libx11-dev libxtst-dev
   libgtest-dev libbenchmark-dev
   fonts-ipafont-gothic
-  xvfb xauth x11-utils xdotool xclip openbox picom
+  xvfb xauth x11-utils xdotool xclip openbox picom imagemagick
   clang libclang-rt-14-dev
 )
 [ "${1:-}" = "--with-peer" ] && packages+=(gromit-mpx)

@@ -2,6 +2,7 @@
 // known patterns that writes down every button press it receives.
 //
 //   desktop_fixture --rect X,Y,W,H --pattern N --state FILE --clicks FILE [--managed]
+//   desktop_fixture --demo      a calm sample desktop for demonstrations (pattern 0)
 //
 // The window is of the desktop type (kept beneath everything by a window manager),
 // or with --managed an ordinary window. After every paint
@@ -15,6 +16,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +42,26 @@ void WriteAtomically(const std::string& path, const std::string& text) {
   std::rename(tmp.c_str(), path.c_str());
 }
 
+// Pattern 0: a sample desktop, a blue-grey gradient with three plain program windows.
+TColor DemoPixel(int x, int y, int width, int height) {
+  struct Box {
+    int x, y, w, h;
+    TColor face;
+  };
+  const Box boxes[] = {{width / 12, height / 8, width / 3, height / 2, 0xF4F1EE},
+                       {width / 2, height / 5, width * 2 / 5, height / 3, 0xE8F4FA},
+                       {width / 3, height * 3 / 5, width / 2, height / 4, 0xEEF8EE}};
+  for (int i = 2; i >= 0; --i) {
+    const Box& b = boxes[i];
+    if (x < b.x || y < b.y || x >= b.x + b.w || y >= b.y + b.h) continue;
+    if (x == b.x || y == b.y || x == b.x + b.w - 1 || y == b.y + b.h - 1) return 0x505050;
+    if (y < b.y + 22) return 0x805838;  // title bar
+    return (y - b.y) % 24 == 12 && x > b.x + 16 && x < b.x + b.w * 2 / 3 ? 0xB0B0B0 : b.face;
+  }
+  const unsigned t = static_cast<unsigned>(y * 80 / std::max(1, height));
+  return (0x30 + t / 3) | ((0x50 + t / 2) << 8) | ((0x70 + t) << 16);
+}
+
 void Paint(Display* dpy, Window w, GC gc, int pattern, int x0, int y0, int width, int height) {
   const int screen = DefaultScreen(dpy);
   XImage* img = XCreateImage(dpy, DefaultVisual(dpy, screen), DefaultDepth(dpy, screen), ZPixmap, 0, nullptr,
@@ -47,7 +69,8 @@ void Paint(Display* dpy, Window w, GC gc, int pattern, int x0, int y0, int width
   img->data = static_cast<char*>(std::malloc(static_cast<size_t>(img->bytes_per_line) * height));
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const TColor c = e2e::FixturePattern(pattern, x0 + x, y0 + y);
+      const TColor c = pattern == 0 ? DemoPixel(x0 + x, y0 + y, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen))
+                                    : e2e::FixturePattern(pattern, x0 + x, y0 + y);
       const unsigned long rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
       XPutPixel(img, x, y, rgb);
     }
@@ -69,6 +92,7 @@ int main(int argc, char** argv) {
     else if (a == "--state" && i + 1 < argc) state_path = argv[++i];
     else if (a == "--clicks" && i + 1 < argc) clicks_path = argv[++i];
     else if (a == "--managed") managed = true;
+    else if (a == "--demo") pattern = 0;
   }
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) {
