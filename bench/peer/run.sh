@@ -11,11 +11,13 @@
 #                the first press until the first stroke's pixels appear.
 #   CPU per move the program's user+system time (/proc/PID/stat) over the scripted
 #                strokes, divided by the number of pointer moves
-#   X server CPU the Xvfb process's user+system time over the same strokes
+#   X server CPU the Xvfb process's user+system time over the same strokes; "net" is that
+#                minus what the X server spends on the same XTest input with no client
 #   peak memory  the program's VmHWM at the end
 # and prints ours / peer for each. Settings through the environment: PEER_DISPLAY (first
 # display number, 100), PEER_SIZES ("1920x1080 3840x2160"), PEER_STROKES (200),
-# PEER_MOVES (100), PEER_PACE_US (2000), PEER_COMMAND (gromit-mpx --active).
+# PEER_MOVES (100), PEER_PACE_US (2000), PEER_STARTS (3: start-ups timed, the median
+# counts), PEER_COMMAND (gromit-mpx --active).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,6 +28,7 @@ sizes=${PEER_SIZES:-1920x1080 3840x2160}
 strokes=${PEER_STROKES:-200}
 moves=${PEER_MOVES:-100}
 pace=${PEER_PACE_US:-2000}
+starts=${PEER_STARTS:-3}
 hz=$(getconf CLK_TCK)
 
 [ -x "$ours" ] || { echo "run.sh: no program at $ours" >&2; exit 1; }
@@ -51,6 +54,7 @@ xs="$work/xstrokes"
 # user + system clock ticks of a process
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 value() { sed -n "s/.*$1=\([-0-9.]*\).*/\1/p" <<<"$2"; }
 
 start_xvfb() {  # size
@@ -84,19 +88,30 @@ measure() {
   shift 3
   local w=${size%x*} h=${size#*x}
   start_xvfb "$size"
-  local launched
-  launched=$(env QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" "$xs" launch "$mode" 0 0 400 120 20000 "$work/$name-$size.log" -- "$@") || {
-    echo "run.sh: $name did not show a window on $size: $launched" >&2
-    cat "$work/$name-$size.log" >&2
-    exit 1
-  }
-  program_pid=$(value pid "$launched")
-  local mapped visible ink
-  mapped=$(value mapped_ms "$launched")
-  visible=$(value visible_ms "$launched")
-  sleep 1
-  ink=$(value ink_ms "$("$xs" first-ink $((w / 2)) $((h / 2)) 5000)")
-  sleep 1
+  # Start-up is timed $starts times (the median counts): a loaded machine makes it noisy.
+  local launched mapped visible ink maps=() shows=() inks=()
+  for i in $(seq "$starts"); do
+    launched=$(env QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" \
+      "$xs" launch "$mode" 0 0 400 120 20000 "$work/$name-$size.log" -- "$@") || {
+      echo "run.sh: $name did not show a window on $size: $launched" >&2
+      cat "$work/$name-$size.log" >&2
+      exit 1
+    }
+    program_pid=$(value pid "$launched")
+    maps+=("$(value mapped_ms "$launched")")
+    shows+=("$(value visible_ms "$launched")")
+    sleep 1
+    inks+=("$(value ink_ms "$("$xs" first-ink $((w / 2)) $((h / 2)) 5000)")")
+    sleep 1
+    [ "$i" -eq "$starts" ] && break
+    kill "$program_pid"
+    while kill -0 "$program_pid" 2>/dev/null; do sleep 0.1; done
+    program_pid=""
+    sleep 0.5
+  done
+  mapped=$(median "${maps[@]}")
+  visible=$(median "${shows[@]}")
+  ink=$(median "${inks[@]}")
 
   local cpu0 x0 cpu1 x1 drawn peak
   cpu0=$(cpu_ticks "$program_pid")
@@ -112,7 +127,21 @@ measure() {
   stop_all
 }
 
+# The X server's own cost of the XTest input, with no client listening: subtracted from
+# both programs' X server CPU for the "net" figures.
+baseline() {  # size
+  local w=${1%x*} h=${1#*x} x0 x1
+  start_xvfb "$1"
+  x0=$(cpu_ticks "$xvfb_pid")
+  "$xs" strokes "$strokes" "$moves" "$pace" 0 200 "$w" "$h" >/dev/null
+  sleep 1
+  x1=$(cpu_ticks "$xvfb_pid")
+  echo "input $1 0 0 0 0 0 $((x1 - x0)) 0" >>"$work/results"
+  stop_all
+}
+
 for size in $sizes; do
+  baseline "$size"
   measure lumiscribe "$size" pixels "$ours"
   # shellcheck disable=SC2086
   measure peer "$size" map $peer_command
@@ -123,25 +152,27 @@ awk -v hz="$hz" '
     cpu[$1, $2] = $7 / hz; xcpu[$1, $2] = $8 / hz; peak[$1, $2] = $9; if (!($2 in seen)) { seen[$2]; order[++n] = $2 } }
   function ratio(a, b) { return b > 0 ? sprintf("%.3f", a / b) : "n/a" }
   END {
-    printf "%-10s %-10s %10s %10s %10s %12s %12s %10s\n", "program", "size", "start ms", "mapped ms", "ink ms",
-           "CPU/move us", "X CPU s", "peak kB"
+    printf "%-10s %-10s %10s %10s %10s %12s %12s %12s %10s\n", "program", "size", "start ms", "mapped ms", "ink ms",
+           "CPU/move us", "X CPU s", "X CPU net s", "peak kB"
     for (i = 1; i <= n; ++i) {
       s = order[i]
       split("lumiscribe peer", who, " ")
       for (j = 1; j <= 2; ++j) {
         p = who[j]
         per_move[p, s] = moves[p, s] > 0 ? cpu[p, s] / moves[p, s] * 1e6 : 0
-        printf "%-10s %-10s %10.1f %10.1f %10.1f %12.2f %12.2f %10d\n", p, s, startup[p, s], mapped[p, s], ink[p, s],
-               per_move[p, s], xcpu[p, s], peak[p, s]
+        net[p, s] = xcpu[p, s] - xcpu["input", s]
+        printf "%-10s %-10s %10.1f %10.1f %10.1f %12.2f %12.2f %12.2f %10d\n", p, s, startup[p, s], mapped[p, s],
+               ink[p, s], per_move[p, s], xcpu[p, s], net[p, s], peak[p, s]
       }
+      printf "%-10s %-10s %10s %10s %10s %12s %12.2f\n", "(no client", s ")", "", "", "", "", xcpu["input", s]
     }
     print ""
-    print "ours / peer    CPU per move (target <= 0.05)  X server CPU (<= 0.2)  peak memory (<= 0.5)  start-up (<= 0.5)"
+    print "ours / peer    CPU per move (target <= 0.05)  X server CPU (<= 0.2), net  peak memory (<= 0.5)  start-up (<= 0.5)"
     for (i = 1; i <= n; ++i) {
       s = order[i]
-      printf "%-12s   %-30s %-22s %-21s %s\n", s, ratio(per_move["lumiscribe", s], per_move["peer", s]),
-             ratio(xcpu["lumiscribe", s], xcpu["peer", s]), ratio(peak["lumiscribe", s], peak["peer", s]),
-             ratio(startup["lumiscribe", s], startup["peer", s])
+      printf "%-12s   %-30s %-7s %-19s %-21s %s\n", s, ratio(per_move["lumiscribe", s], per_move["peer", s]),
+             ratio(xcpu["lumiscribe", s], xcpu["peer", s]), ratio(net["lumiscribe", s], net["peer", s]),
+             ratio(peak["lumiscribe", s], peak["peer", s]), ratio(startup["lumiscribe", s], startup["peer", s])
     }
     print "(CPU times are clock ticks of 1/" hz " s: a figure near one tick is coarse.)"
   }' "$work/results"
