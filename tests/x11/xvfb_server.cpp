@@ -3,11 +3,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -36,21 +37,38 @@ pid_t StartXvfb(const std::string& display, int width, int height) {
   return pid;
 }
 
+// A display whose lock names a live process is in use; a stale lock (its server was killed) is
+// cleared by the next server that starts there.
+pid_t LockOwner(int n) {
+  std::ifstream lock("/tmp/.X" + std::to_string(n) + "-lock");
+  long pid = 0;
+  return (lock >> pid) && pid > 0 ? static_cast<pid_t>(pid) : 0;
+}
+
+bool DisplayTaken(int n) {
+  const pid_t owner = LockOwner(n);
+  return owner > 0 && (kill(owner, 0) == 0 || errno == EPERM);
+}
+
 }  // namespace
 
 XvfbServer::XvfbServer(int width, int height) {
   for (int n = 40; n <= 49; ++n) {
     const std::string display = ":" + std::to_string(n);
-    struct stat st;
-    if (stat(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), &st) == 0) continue;
+    if (DisplayTaken(n)) continue;
     pid_ = StartXvfb(display, width, height);
     if (pid_ < 0) break;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline) {
-      // Another test may have taken the display a moment before us: the server exits at once.
+      // The display was taken after all: that server exits at once.
       if (Exited(pid_)) {
         pid_ = -1;
         break;
+      }
+      // Only our own server will do: another test may have started one there a moment before.
+      if (LockOwner(n) != pid_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
       }
       xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
       const bool up = !xcb_connection_has_error(c);
@@ -71,7 +89,7 @@ XvfbServer::~XvfbServer() { Stop(); }
 void XvfbServer::Stop() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
   while (!Exited(pid_)) {
     if (Clock::now() > deadline) {
       kill(pid_, SIGKILL);
