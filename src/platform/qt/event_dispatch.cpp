@@ -2,14 +2,31 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QWidget>
 #include <exception>
+
+namespace {
+
+// The box must not open behind the program's own stay-on-top window, where a window
+// manager would keep a box of no parent: it goes with the window in front.
+QWidget* OwnerForBox() {
+  if (QWidget* w = QApplication::activeModalWidget()) return w;
+  if (QWidget* w = QApplication::activeWindow()) return w;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowType() == Qt::Window) return w;
+  return nullptr;
+}
+
+}  // namespace
 
 void RunHandler(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
+    QWidget* owner = OwnerForBox();
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), QString::fromUtf8(e.what()),
-                    QMessageBox::Ok);
+                    QMessageBox::Ok, owner);
+    if (!owner) box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
   }
 }

@@ -146,8 +146,8 @@ void MainWindow::applyTransparency(const TWindowTransparency& state) {
     paint_key_.clear = composited_ && keyed;
     paint_key_.key = key;
     shape_->setKeyed(keyed, key);
-    update();  // the whole window, children included, shows the new state
   }
+  update();  // the whole window, children included, shows the new state
   if (!hidden && hidden_) {
     hidden_ = false;
     if (id) X11SetHidden(id, false);

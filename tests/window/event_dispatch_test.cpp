@@ -1,0 +1,60 @@
+// The error box: a handler's failure is shown, in front of the program's window, and the
+// program goes on.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <stdexcept>
+
+#include "platform/qt/event_dispatch.h"
+
+namespace {
+
+struct SeenBox {
+  QString text;
+  QString title;
+  QWidget* parent = nullptr;
+  bool seen = false;
+};
+
+// Reads and closes the box the handler's failure opens.
+void WatchForBox(SeenBox& seen) {
+  QTimer::singleShot(0, [&seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    seen = {box->text(), box->windowTitle(), box->parentWidget(), true};
+    box->done(QMessageBox::Ok);
+  });
+}
+
+TEST(RunHandler, FailureIsShownOverTheVisibleWindowAndTheProgramGoesOn) {
+  QWidget window(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+  window.resize(200, 100);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  SeenBox seen;
+  WatchForBox(seen);
+  bool after = false;
+  RunHandler([] { throw std::runtime_error("the screen could not be read"); });
+  RunHandler([&] { after = true; });
+  ASSERT_TRUE(seen.seen);
+  EXPECT_EQ(seen.text, QStringLiteral("the screen could not be read"));
+  EXPECT_EQ(seen.title, QApplication::applicationDisplayName());
+  EXPECT_EQ(seen.parent, &window);
+  EXPECT_TRUE(after);
+}
+
+TEST(RunHandler, HandlerThatSucceedsShowsNoBox) {
+  SeenBox seen;
+  WatchForBox(seen);
+  int runs = 0;
+  RunHandler([&] { ++runs; });
+  QApplication::processEvents();
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(seen.seen);
+}
+
+}  // namespace
