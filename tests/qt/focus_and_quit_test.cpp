@@ -23,6 +23,8 @@ TEST_F(FocusAndQuitTest, TabWalksWidthListThenSwatchListThenQuit) {
   EXPECT_EQ(Focused(), toolbar_->cbCOlorList());
   QTest::keyClick(Focused(), Qt::Key_Tab);
   EXPECT_EQ(Focused(), toolbar_->btnquitButton());
+  QTest::keyClick(Focused(), Qt::Key_Tab);
+  EXPECT_EQ(Focused(), toolbar_->cbWidthList()) << "the order wraps round";
   EXPECT_TRUE(log_.empty()) << "moving the focus clicks nothing";
 }
 
