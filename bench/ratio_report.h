@@ -5,5 +5,5 @@
 
 void AddRatio(const std::string& label, const std::string& subject, const std::string& reference, double target);
 
-// Runs every registered benchmark and prints the ratios; returns 1 if one is missing.
+// Runs the registered benchmarks (as filtered on the command line) and prints the ratios.
 int RunBenchmarksAndReportRatios(int argc, char** argv);

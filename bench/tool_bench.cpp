@@ -36,8 +36,12 @@ enum class Tool { SolidPen, HalfTonePen, Eraser };
 
 // A form after start-up, in the mode of the tool, its largest size chosen and a stroke
 // started, as the press leaves it.
+// Two positions 20 pixels apart, back and forth: the same memory at every move, so what
+// is left is the work itself rather than the wait for memory.
+std::vector<TPoint> ShuttlePath() { return {{400, 300}, {420, 300}, {440, 300}, {420, 300}}; }
+
 struct ToolScene {
-  explicit ToolScene(Tool tool) : tool(tool), path(SerpentinePath()) {
+  ToolScene(Tool tool, bool shuttle) : tool(tool), path(shuttle ? ShuttlePath() : SerpentinePath()) {
     desktop.screen_width = kWidth;
     desktop.screen_height = kHeight;
     desktop.PaintScreenPattern(3);
@@ -124,14 +128,15 @@ const char* Name(Tool t) {
 }  // namespace
 
 void RegisterToolBenchmarks() {
+  for (bool shuttle : {false, true})
   for (Tool tool : {Tool::SolidPen, Tool::HalfTonePen, Tool::Eraser}) {
-    const std::string base = std::string("move/") + Name(tool);
+    const std::string base = std::string(shuttle ? "move in cache/" : "move/") + Name(tool);
     const std::string subject = base + "/both surfaces", reference = base + "/floor";
     auto scene = std::make_shared<std::unique_ptr<ToolScene>>();
     auto footprint = std::make_shared<Footprint>();
-    auto ready = [scene, footprint, tool]() -> ToolScene& {
+    auto ready = [scene, footprint, tool, shuttle]() -> ToolScene& {
       if (!*scene) {
-        *scene = std::make_unique<ToolScene>(tool);
+        *scene = std::make_unique<ToolScene>(tool, shuttle);
         *footprint = MeasureFootprint(**scene);
       }
       return **scene;
@@ -152,6 +157,7 @@ void RegisterToolBenchmarks() {
         benchmark::ClobberMemory();
       }
     });
-    AddRatio(std::string("one move, ") + Name(tool) + " / floor", subject, reference, 2.0);
+    AddRatio(std::string(shuttle ? "one move in cache, " : "one move, ") + Name(tool) + " / floor", subject, reference,
+             2.0);
   }
 }

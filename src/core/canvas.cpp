@@ -13,27 +13,33 @@ using raster::ClampFar;
 // ---- Brush ----
 
 void TBrush::SetColor(TColor c) {
-  if (c != color_) {
-    pattern_.clear();
-    pattern_w_ = pattern_h_ = 0;
-  }
+  if (c != color_) DropPattern();
   color_ = c;
 }
 
 void TBrush::SetStyle(TBrushStyle s) {
-  if (s != style_) {
-    pattern_.clear();
-    pattern_w_ = pattern_h_ = 0;
-  }
+  if (s != style_) DropPattern();
   style_ = s;
 }
 
-void TBrush::SetBitmap(const TBitmap* b) {
+void TBrush::DropPattern() {
   pattern_.clear();
+  pattern_twice_.clear();
   pattern_w_ = pattern_h_ = 0;
-  if (b && b->Width() > 0 && b->Height() > 0) {
-    pattern_.assign(b->Bits(), b->Bits() + static_cast<std::size_t>(b->Width()) * b->Height());
-    for (TPixel& p : pattern_) p |= kOpaque;
+}
+
+void TBrush::SetBitmap(const TBitmap* b) {
+  if (!b || b->Width() == 0 || b->Height() == 0) DropPattern();
+  else {  // the stamp sets its two patterns at every dot: same size, no reallocation
+    const std::size_t w = static_cast<std::size_t>(b->Width()), h = static_cast<std::size_t>(b->Height());
+    pattern_.resize(w * h);
+    pattern_twice_.resize(2 * w * h);
+    for (std::size_t y = 0; y < h; ++y) {
+      const TPixel* src = b->ScanLine(static_cast<int>(y));
+      TPixel* row = pattern_.data() + y * w;
+      TPixel* twice = pattern_twice_.data() + y * 2 * w;
+      for (std::size_t x = 0; x < w; ++x) row[x] = twice[x] = twice[x + w] = src[x] | kOpaque;
+    }
     pattern_w_ = b->Width();
     pattern_h_ = b->Height();
   }
@@ -101,9 +107,9 @@ void TCanvas::LineTo(TCoord x, TCoord y) {
     });
   } else {
     const TCapsuleRows rows(x0, y0, x, y, Pen.Width, b.Width(), b.Height());
-    std::int64_t l, r;
-    for (std::int64_t row = rows.Top(); row < rows.Bottom(); ++row)
-      if (rows.Row(row, l, r)) PaintSpan(b, dirty, row, l, r, paint);
+    const std::int64_t reach = Pen.Width / 2 + 1;
+    PrefetchRect(b, std::min(x0, x) - reach, rows.Top(), std::max(x0, x) + reach, rows.Bottom());
+    PaintRows(b, dirty, rows.Top(), rows.Bottom(), rows, paint);
   }
   if (!dirty.Empty()) Changed(dirty.Rect());
 }
@@ -126,12 +132,13 @@ void TCanvas::Ellipse(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
     return [&b, &dirty, y, &p](std::int64_t l, std::int64_t r) { PaintSpan(b, dirty, y, l, r, p); };
   };
   const TEllipseRows shape(x1, y1, x2 - x1, y2 - y1);
+  const std::int64_t grown = Pen.Width > 1 && outline ? Pen.Width / 2 : 0;
+  PrefetchRect(b, x1 - grown, y1 - grown, x2 + grown, y2 + grown);
   const std::int64_t first = FirstRow(y1), end = EndRow(y2, b);
   std::int64_t l, r, ul, ur, dl, dr;
 
   if (!outline) {
-    for (std::int64_t y = first; y < end; ++y)
-      if (shape.Row(y, l, r)) PaintSpan(b, dirty, y, l, r, brush);
+    PaintRows(b, dirty, first, end, shape, brush);
   } else if (Pen.Width <= 1) {
     // The outline is the shape's pixels with a 4-neighbour outside it; the fill is the
     // rest, so outline and fill cover exactly the pixels of a fill alone.
@@ -196,9 +203,7 @@ void TCanvas::Rectangle(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
     for (int i = 0; i < 4; ++i) {
       const TCapsuleRows rows(corners[i][0], corners[i][1], corners[i + 1][0], corners[i + 1][1], Pen.Width,
                               b.Width(), b.Height());
-      std::int64_t l, r;
-      for (std::int64_t row = rows.Top(); row < rows.Bottom(); ++row)
-        if (rows.Row(row, l, r)) PaintSpan(b, dirty, row, l, r, pen);
+      PaintRows(b, dirty, rows.Top(), rows.Bottom(), rows, pen);
     }
   }
   if (!dirty.Empty()) Changed(dirty.Rect());
@@ -207,8 +212,9 @@ void TCanvas::Rectangle(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
 void TCanvas::FillRect(const TCanvasRect& r) {
   if (!Has(Brush)) return;
   TDirty dirty;
-  PaintRect(bitmap_, dirty, ClampFar(r.Left), ClampFar(r.Top), ClampFar(r.Right), ClampFar(r.Bottom),
-            BrushPaint(Brush, pmCopy));
+  const std::int64_t l = ClampFar(r.Left), t = ClampFar(r.Top), rt = ClampFar(r.Right), btm = ClampFar(r.Bottom);
+  PrefetchRect(bitmap_, l, t, rt, btm);
+  PaintRect(bitmap_, dirty, l, t, rt, btm, BrushPaint(Brush, pmCopy));
   if (!dirty.Empty()) Changed(dirty.Rect());
 }
 

@@ -45,13 +45,18 @@ class TBrush {
   TPixel PatternAt(std::int64_t x, std::int64_t y) const;
   // The pattern's pixels, PatternWidth() x PatternHeight(), row by row; empty without one.
   const TPixel* PatternBits() const { return pattern_.data(); }
+  // The same rows each written twice in a row (stride 2 x PatternWidth()), so that a
+  // pattern row read from any start column is contiguous for a whole period.
+  const TPixel* PatternRowsTwice() const { return pattern_twice_.data(); }
 
  private:
+  void DropPattern();
   TColor color_ = clWhite;
   TBrushStyle style_ = bsSolid;
   int pattern_w_ = 0;
   int pattern_h_ = 0;
   std::vector<TPixel> pattern_;
+  std::vector<TPixel> pattern_twice_;
 };
 
 // Drawing on one bitmap. Every operation clips to the bitmap: nothing outside it is

@@ -11,7 +11,8 @@
 
 struct TPaint {
   TPixel color = kOpaque;
-  const TPixel* pattern = nullptr;  // pattern_w x pattern_h pixels, or null for the colour
+  // pattern_h rows of 2 x pattern_w pixels (each row twice), or null for the colour
+  const TPixel* pattern = nullptr;
   int pattern_w = 0;
   int pattern_h = 0;
   TPenMode mode = pmCopy;
@@ -27,7 +28,7 @@ inline TPaint SolidPaint(TColor c, TPenMode mode) {
 inline TPaint BrushPaint(const TBrush& brush, TPenMode mode) {
   TPaint p = SolidPaint(brush.Color(), mode);
   if (brush.HasPattern()) {
-    p.pattern = brush.PatternBits();
+    p.pattern = brush.PatternRowsTwice();
     p.pattern_w = brush.PatternWidth();
     p.pattern_h = brush.PatternHeight();
   }
@@ -56,24 +57,45 @@ inline void BlitSpanWith(TPixel* row, std::int64_t y, int x0, int x1, const TPai
     for (int x = x0; x < x1; ++x) row[x] = ApplyRop<Mode>(row[x], c);
     return;
   }
+  // From the start column on, one period of the pattern row is contiguous; every later
+  // period starts at the same place.
   const unsigned pw = static_cast<unsigned>(p.pattern_w);
-  const TPixel* prow = p.pattern + static_cast<std::size_t>(ModPositive(y, static_cast<unsigned>(p.pattern_h))) * pw;
-  unsigned i = ModPositive(x0, pw);
+  const TPixel* src = p.pattern + static_cast<std::size_t>(ModPositive(y, static_cast<unsigned>(p.pattern_h))) * 2 * pw +
+                      ModPositive(x0, pw);
   int x = x0;
   if (pw == 8) {
-    // Up to a tile boundary, then whole tiles of eight, then the rest.
-    for (; i != 0 && x < x1; ++x, i = (i + 1) & 7u) row[x] = ApplyRop<Mode>(row[x], prow[i]);
     for (; x + 8 <= x1; x += 8)
-      for (int k = 0; k < 8; ++k) row[x + k] = ApplyRop<Mode>(row[x + k], prow[k]);
-    for (int k = 0; x < x1; ++x, ++k) row[x] = ApplyRop<Mode>(row[x], prow[k]);
+      for (int k = 0; k < 8; ++k) row[x + k] = ApplyRop<Mode>(row[x + k], src[k]);
+    int k = 0;
+    if (x + 4 <= x1) {
+      for (; k < 4; ++k) row[x + k] = ApplyRop<Mode>(row[x + k], src[k]);
+      x += 4;
+    }
+    for (; x < x1; ++x, ++k) row[x] = ApplyRop<Mode>(row[x], src[k]);
     return;
   }
   while (x < x1) {
-    const int n = std::min<int>(x1 - x, static_cast<int>(pw - i));
-    for (int k = 0; k < n; ++k) row[x + k] = ApplyRop<Mode>(row[x + k], prow[i + k]);
+    const int n = std::min<int>(x1 - x, static_cast<int>(pw));
+    for (int k = 0; k < n; ++k) row[x + k] = ApplyRop<Mode>(row[x + k], src[k]);
     x += n;
-    i = 0;
   }
+}
+
+// n pixels against one period of an 8-wide pattern row that starts at src.
+template <TPenMode Mode>
+inline void PatternSpan8(TPixel* __restrict d, std::int64_t n, const TPixel* __restrict src) {
+  for (; n >= 8; n -= 8, d += 8)
+    for (int k = 0; k < 8; ++k) d[k] = ApplyRop<Mode>(d[k], src[k]);
+  int k = 0;
+  if (n >= 4) {
+    for (; k < 4; ++k) d[k] = ApplyRop<Mode>(d[k], src[k]);
+  }
+  for (; k < n; ++k) d[k] = ApplyRop<Mode>(d[k], src[k]);
+}
+
+template <TPenMode Mode>
+inline void ColorSpan(TPixel* __restrict d, std::int64_t n, TPixel c) {
+  for (std::int64_t i = 0; i < n; ++i) d[i] = ApplyRop<Mode>(d[i], c);
 }
 
 // Writes columns [x0, x1) of row y; the caller has clipped: 0 <= x0 < x1 <= width and
@@ -105,6 +127,22 @@ struct TDirty {
   TCanvasRect Rect() const { return {left, top, right, bottom}; }
 };
 
+// A small shape's rows are each a cache miss away when the pointer reaches new ground;
+// asking for all of them first lets the misses overlap instead of queueing behind the
+// per-row work. Large areas are left to the hardware prefetcher.
+inline void PrefetchRect(const TBitmap& b, std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t btm) {
+  l = std::max<std::int64_t>(l, 0);
+  t = std::max<std::int64_t>(t, 0);
+  r = std::min<std::int64_t>(r, b.Width());
+  btm = std::min<std::int64_t>(btm, b.Height());
+  if (l >= r || t >= btm || btm - t > 256 || r - l > 512) return;
+  for (std::int64_t y = t; y < btm; ++y) {
+    const TPixel* row = b.ScanLine(static_cast<int>(y));
+    for (std::int64_t x = l; x < r; x += 16) __builtin_prefetch(row + x, 1);
+    __builtin_prefetch(row + r - 1, 1);
+  }
+}
+
 // Clips a span given in any coordinates to the surface, writes it and records it.
 inline void PaintSpan(TBitmap& b, TDirty& dirty, std::int64_t y, std::int64_t x0, std::int64_t x1,
                       const TPaint& p) {
@@ -114,4 +152,45 @@ inline void PaintSpan(TBitmap& b, TDirty& dirty, std::int64_t y, std::int64_t x0
   if (x0 >= x1) return;
   BlitSpan(b, static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1), p);
   dirty.Add(x0, y, x1, y + 1);
+}
+
+// Writes the span rows.Row(y, l, r) gives for every row y in [first, end) (already within
+// the surface's rows); the raster op is chosen once for all rows.
+template <TPenMode Mode, class Rows>
+void PaintRowsWith(TBitmap& b, TDirty& dirty, std::int64_t first, std::int64_t end, const Rows& rows,
+                   const TPaint& p) {
+  std::int64_t left = INT64_MAX, right = INT64_MIN, top = -1, bottom = -1;
+  const std::int64_t width = b.Width();
+  const TPixel color = p.color;
+  const TPixel* pattern = p.pattern;
+  // The swatches' 8 x 8 patterns (any height that is a power of two) take the fast path.
+  const bool eight = pattern && p.pattern_w == 8 && (p.pattern_h & (p.pattern_h - 1)) == 0;
+  const std::int64_t row_mask = eight ? p.pattern_h - 1 : 0;
+  for (std::int64_t y = first; y < end; ++y) {
+    std::int64_t l, r;
+    if (!rows.Row(y, l, r)) continue;
+    l = std::max<std::int64_t>(l, 0);
+    r = std::min<std::int64_t>(r, width);
+    if (l >= r) continue;
+    TPixel* row = b.ScanLine(static_cast<int>(y));
+    if (!pattern) ColorSpan<Mode>(row + l, r - l, color);
+    else if (eight) PatternSpan8<Mode>(row + l, r - l, pattern + (y & row_mask) * 16 + (l & 7));
+    else BlitSpanWith<Mode>(row, y, static_cast<int>(l), static_cast<int>(r), p);
+    left = std::min(left, l);
+    right = std::max(right, r);
+    if (top < 0) top = y;
+    bottom = y + 1;
+  }
+  if (top >= 0) dirty.Add(left, top, right, bottom);
+}
+
+template <class Rows>
+void PaintRows(TBitmap& b, TDirty& dirty, std::int64_t first, std::int64_t end, const Rows& rows, const TPaint& p) {
+  first = std::max<std::int64_t>(first, 0);
+  end = std::min<std::int64_t>(end, b.Height());
+  switch (p.mode) {
+    case pmMask: PaintRowsWith<pmMask>(b, dirty, first, end, rows, p); break;
+    case pmMerge: PaintRowsWith<pmMerge>(b, dirty, first, end, rows, p); break;
+    default: PaintRowsWith<pmCopy>(b, dirty, first, end, rows, p); break;
+  }
 }

@@ -38,12 +38,11 @@ TEllipseRows::TEllipseRows(std::int64_t left, std::int64_t top, std::int64_t wid
   e.width = width;
   e.height = height;
   e.half.resize(static_cast<std::size_t>(height));
-  for (std::int64_t k = 0; k < height; ++k) e.half[k] = static_cast<std::int32_t>(ComputeHalfSpan(k));
+  for (std::int64_t k = 0; k < height; ++k) {
+    const std::int64_t u = ComputeHalfSpan(k);
+    e.half[k] = static_cast<std::int32_t>(u < 0 ? -1 : (width - 1 - u) / 2);
+  }
   table_ = e.half.data();
-}
-
-std::int64_t TEllipseRows::HalfSpan(std::int64_t k) const {
-  return table_ ? table_[k] : ComputeHalfSpan(k);
 }
 
 // In doubled coordinates relative to the centre, a pixel centre is (u, v) with
@@ -76,14 +75,4 @@ std::int64_t TEllipseRows::ComputeHalfSpan(std::int64_t k) const {
   std::int64_t u = static_cast<std::int64_t>(raster::ISqrt(q));
   if (((u ^ (w + 1)) & 1) != 0) --u;  // u has the parity of width + 1
   return u;
-}
-
-bool TEllipseRows::Row(std::int64_t y, std::int64_t& l, std::int64_t& r) const {
-  const std::int64_t k = y - top_;
-  if (k < 0 || k >= height_) return false;
-  const std::int64_t u = HalfSpan(k);
-  if (u < 0) return false;
-  l = left_ + (width_ - 1 - u) / 2;
-  r = left_ + (width_ - 1 + u) / 2 + 1;
-  return true;
 }

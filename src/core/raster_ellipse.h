@@ -16,10 +16,28 @@ class TEllipseRows {
   std::int64_t Bottom() const { return top_ + height_; }
 
  private:
-  // The largest |2 * column + 1 - width| on row index k (0 .. height - 1), or -1.
-  std::int64_t HalfSpan(std::int64_t k) const;
+  // Columns left of the shape on row index k (0 .. height - 1), or -1 for an empty row.
+  std::int64_t Inset(std::int64_t k) const;
+  // The largest |2 * column + 1 - width| on row index k, or -1.
   std::int64_t ComputeHalfSpan(std::int64_t k) const;
 
   std::int64_t left_, top_, width_, height_;
-  const std::int32_t* table_ = nullptr;  // HalfSpan per row for small shapes, cached
+  const std::int32_t* table_ = nullptr;  // Inset per row for small shapes, cached
 };
+
+// With u the half-span, row k covers columns [left + d, left + width - d), d = (width - 1 - u) / 2.
+inline std::int64_t TEllipseRows::Inset(std::int64_t k) const {
+  if (table_) return table_[k];
+  const std::int64_t u = ComputeHalfSpan(k);
+  return u < 0 ? -1 : (width_ - 1 - u) / 2;
+}
+
+inline bool TEllipseRows::Row(std::int64_t y, std::int64_t& l, std::int64_t& r) const {
+  const std::int64_t k = y - top_;
+  if (k < 0 || k >= height_) return false;
+  const std::int64_t d = Inset(k);
+  if (d < 0) return false;
+  l = left_ + d;
+  r = left_ + width_ - d;
+  return true;
+}

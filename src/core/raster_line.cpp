@@ -15,36 +15,22 @@ struct TDiscCache {
 };
 thread_local TDiscCache disc_cache;
 
+// On the row at doubled offset v from the centre, the disc holds the pixels with
+// |2 px + 1 - 2 cx| <= s, s = isqrt(w^2 - v^2): columns [cx - h, cx + h), h = (s + 1) / 2.
+std::int64_t DiscHalf(std::int64_t w, std::int64_t v) {
+  const auto s = static_cast<std::int64_t>(raster::ISqrt(static_cast<std::uint64_t>(w * w - v * v)));
+  return (s + 1) >> 1;
+}
+
 const std::int32_t* DiscHalfSpans(std::int64_t w) {
   if (w > kMaxCachedWidth) return nullptr;
   if (disc_cache.width != w) {
     disc_cache.width = w;
     disc_cache.half.assign(static_cast<std::size_t>((w + 1) / 2), 0);
     for (std::int64_t j = 0; 2 * j + 1 <= w; ++j)
-      disc_cache.half[j] = static_cast<std::int32_t>(raster::ISqrt(static_cast<std::uint64_t>(w * w - (2 * j + 1) * (2 * j + 1))));
+      disc_cache.half[j] = static_cast<std::int32_t>(DiscHalf(w, 2 * j + 1));
   }
   return disc_cache.half.data();
-}
-
-// floor and ceil of values already limited to a few billion.
-std::int64_t FastFloor(double v) {
-  const auto i = static_cast<std::int64_t>(v);
-  return v < static_cast<double>(i) ? i - 1 : i;
-}
-std::int64_t FastCeil(double v) {
-  const auto i = static_cast<std::int64_t>(v);
-  return v > static_cast<double>(i) ? i + 1 : i;
-}
-
-// Pixel columns whose centre px + 0.5 lies in [lo, hi], limited to [-1, limit].
-bool CentresIn(double lo, double hi, std::int64_t limit, std::int64_t& l, std::int64_t& r) {
-  const double top = static_cast<double>(limit) + 2.0;
-  lo = std::max(lo, -2.0);
-  hi = std::min(hi, top);
-  if (!(lo <= hi)) return false;
-  l = FastCeil(lo - 0.5);
-  r = FastFloor(hi - 0.5) + 1;
-  return l < r;
 }
 
 }  // namespace
@@ -121,45 +107,3 @@ TCapsuleRows::TCapsuleRows(std::int64_t x0, std::int64_t y0, std::int64_t x1, st
   bottom_ = static_cast<std::int64_t>(std::min(static_cast<double>(height), std::ceil(yhi + reach)));
 }
 
-bool TCapsuleRows::DiscRow(std::int64_t cx, std::int64_t cy, std::int64_t y, std::int64_t& l,
-                           std::int64_t& r) const {
-  // Pixel centres in doubled coordinates: (2 px + 1 - 2 cx)^2 + (2 py + 1 - 2 cy)^2 <= w^2.
-  const std::int64_t v = std::llabs(2 * y + 1 - 2 * cy);
-  if (v > w_) return false;
-  const std::int64_t s =
-      disc_half_ ? disc_half_[(v - 1) / 2] : static_cast<std::int64_t>(raster::ISqrt(static_cast<std::uint64_t>(w_ * w_ - v * v)));
-  l = raster::CeilDiv(2 * cx - 1 - s, 2);
-  r = raster::FloorDiv(2 * cx - 1 + s, 2) + 1;
-  return l < r;
-}
-
-bool TCapsuleRows::BandRow(std::int64_t y, std::int64_t& l, std::int64_t& r) const {
-  const double a = static_cast<double>(y) + 0.5 - py_;
-  if (a < a_min_ || a > a_max_) return false;
-  const double lo = std::max(lo_[0] + a * lo_[1], lo_[2] + a * lo_[3]);
-  const double hi = std::min(hi_[0] + a * hi_[1], hi_[2] + a * hi_[3]);
-  return CentresIn(lo, hi, width_, l, r);
-}
-
-bool TCapsuleRows::Row(std::int64_t y, std::int64_t& l, std::int64_t& r) const {
-  bool any = false;
-  std::int64_t pl, pr;
-  auto merge = [&](bool got) {
-    if (!got) return;
-    if (!any) {
-      l = pl;
-      r = pr;
-      any = true;
-    } else {
-      l = std::min(l, pl);
-      r = std::max(r, pr);
-    }
-  };
-  if (band_) merge(BandRow(y, pl, pr));
-  if (disc0_) merge(DiscRow(x0_, y0_, y, pl, pr));
-  if (disc1_) merge(DiscRow(x1_, y1_, y, pl, pr));
-  if (!any) return false;
-  l = std::max<std::int64_t>(l, 0);
-  r = std::min<std::int64_t>(r, width_);
-  return l < r;
-}

@@ -81,6 +81,7 @@ class TCapsuleRows {
  private:
   bool DiscRow(std::int64_t cx, std::int64_t cy, std::int64_t y, std::int64_t& l, std::int64_t& r) const;
   bool BandRow(std::int64_t y, std::int64_t& l, std::int64_t& r) const;
+  static bool CentresIn(double lo, double hi, std::int64_t limit, std::int64_t& l, std::int64_t& r);
 
   std::int64_t width_, height_;
   std::int64_t w_;  // pen width: the diameter in pixels
@@ -88,7 +89,7 @@ class TCapsuleRows {
   // End discs, kept exact in integers; an end clipped away lies far off the surface.
   bool disc0_ = false, disc1_ = false;
   std::int64_t x0_, y0_, x1_, y1_;
-  const std::int32_t* disc_half_ = nullptr;  // half-span of the disc by |row offset|
+  const std::int32_t* disc_half_ = nullptr;  // the disc's columns [cx - h, cx + h) by |row offset|
   // The band between the ends, in pixel-corner coordinates: on the row through y + 0.5,
   // with a = y + 0.5 - py, it spans X from max(lo0 + a lo1, lo2 + a lo3) to
   // min(hi0 + a hi1, hi2 + a hi3), for a within [a_min, a_max].
@@ -97,3 +98,61 @@ class TCapsuleRows {
   double lo_[4] = {}, hi_[4] = {};
   double a_min_ = 0, a_max_ = 0;
 };
+
+// ---- Row spans, inline: they run once per row of every line segment. ----
+
+namespace raster {
+// floor and ceil of values already limited to a few billion.
+inline std::int64_t FastFloor(double v) {
+  const auto i = static_cast<std::int64_t>(v);
+  return v < static_cast<double>(i) ? i - 1 : i;
+}
+inline std::int64_t FastCeil(double v) {
+  const auto i = static_cast<std::int64_t>(v);
+  return v > static_cast<double>(i) ? i + 1 : i;
+}
+}  // namespace raster
+
+// Pixel columns whose centre px + 0.5 lies in [lo, hi], limited to [-2, limit + 2].
+inline bool TCapsuleRows::CentresIn(double lo, double hi, std::int64_t limit, std::int64_t& l, std::int64_t& r) {
+  lo = std::max(lo, -2.0);
+  hi = std::min(hi, static_cast<double>(limit) + 2.0);
+  if (!(lo <= hi)) return false;
+  l = raster::FastCeil(lo - 0.5);
+  r = raster::FastFloor(hi - 0.5) + 1;
+  return l < r;
+}
+
+inline bool TCapsuleRows::DiscRow(std::int64_t cx, std::int64_t cy, std::int64_t y, std::int64_t& l,
+                                  std::int64_t& r) const {
+  const std::int64_t v = std::llabs(2 * y + 1 - 2 * cy);
+  if (v > w_) return false;
+  std::int64_t h;
+  if (disc_half_) {
+    h = disc_half_[(v - 1) / 2];
+  } else {
+    const auto s = static_cast<std::int64_t>(raster::ISqrt(static_cast<std::uint64_t>(w_ * w_ - v * v)));
+    h = (s + 1) >> 1;
+  }
+  l = cx - h;
+  r = cx + h;
+  return h > 0;
+}
+
+inline bool TCapsuleRows::BandRow(std::int64_t y, std::int64_t& l, std::int64_t& r) const {
+  const double a = static_cast<double>(y) + 0.5 - py_;
+  if (a < a_min_ || a > a_max_) return false;
+  const double lo = std::max(lo_[0] + a * lo_[1], lo_[2] + a * lo_[3]);
+  const double hi = std::min(hi_[0] + a * hi_[1], hi_[2] + a * hi_[3]);
+  return CentresIn(lo, hi, width_, l, r);
+}
+
+inline bool TCapsuleRows::Row(std::int64_t y, std::int64_t& l, std::int64_t& r) const {
+  std::int64_t lo = INT64_MAX, hi = INT64_MIN, pl, pr;
+  if (band_ && BandRow(y, pl, pr)) lo = pl, hi = pr;
+  if (disc0_ && DiscRow(x0_, y0_, y, pl, pr)) lo = std::min(lo, pl), hi = std::max(hi, pr);
+  if (disc1_ && DiscRow(x1_, y1_, y, pl, pr)) lo = std::min(lo, pl), hi = std::max(hi, pr);
+  l = std::max<std::int64_t>(lo, 0);
+  r = std::min<std::int64_t>(hi, width_);
+  return l < r;
+}
