@@ -10,14 +10,17 @@ namespace {
 struct Desk {
   const char* name;
   int display;
+  bool window_manager;
   bool compositor;
 };
+void PrintTo(const Desk& d, std::ostream* os) { *os << d.name << " on :" << d.display; }
 
 class Browse : public E2ETest, public ::testing::WithParamInterface<Desk> {};
 
 TEST_P(Browse, DesktopShowsAndTakesClicksAroundTheInk) {
   ServerOptions o;
   o.display = GetParam().display;
+  o.window_manager = GetParam().window_manager;
   o.compositor = GetParam().compositor;
   ASSERT_NO_FATAL_FAILURE(Start(o));
 
@@ -48,7 +51,13 @@ TEST_P(Browse, DesktopShowsAndTakesClicksAroundTheInk) {
     const auto clicks = desktop->Clicks();
     return clicks.size() == 2 && clicks[0].x == 700 && clicks[0].y == 600 && clicks[1].x == gap->x &&
            clicks[1].y == gap->y;
-  })) << "clicks beside the ink, in a half-tone gap included, did not reach the desktop";
+  })) << "clicks beside the ink, in a half-tone gap included, did not reach the desktop: it has"
+      << [&] {
+           std::string all;
+           for (const Click& c : desktop->Clicks())
+             all += " " + std::to_string(c.button) + "@" + std::to_string(c.x) + "," + std::to_string(c.y);
+           return all;
+         }();
 
   // (300, 165) lies on the solid stroke.
   ASSERT_TRUE(is_ink(300, 165));
@@ -59,7 +68,9 @@ TEST_P(Browse, DesktopShowsAndTakesClicksAroundTheInk) {
   EXPECT_TRUE(ScreenBecomes(live)) << "pen mode does not show the fresh snapshot";
   for (const Click& c : desktop->Clicks()) EXPECT_NE(c.button, 3) << "the right click on ink reached the desktop";
 }
-INSTANTIATE_TEST_SUITE_P(Desks, Browse, ::testing::Values(Desk{"bare", 77, false}, Desk{"picom", 78, true}),
+INSTANTIATE_TEST_SUITE_P(Desks, Browse, ::testing::Values(Desk{"bare", 77, false, false}, Desk{"picom", 78, false, true},
+                                                          Desk{"openbox", 82, true, false},
+                                                          Desk{"openbox_picom", 83, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <X11/keysym.h>
 
 #include "harness/e2e_test.h"
+#include "harness/fixture_pattern.h"
 
 namespace e2e {
 namespace {
@@ -35,6 +36,7 @@ TEST_F(Closing, NoKeepsRunningWithTheHotKeyStillHeld) {
   x->Tap(XK_Escape);
   ASSERT_TRUE(WaitUntil([&] { return !program->OtherWindow(); })) << "Escape did not close the question";
   EXPECT_TRUE(program->Process().Running());
+  EXPECT_TRUE(ScreenBecomes(FixtureImage(1, W(), H()))) << "the picture changed after No";
   EXPECT_FALSE(x->GrabShiftTab()) << "the program no longer holds Shift+Tab";
   HotKey();
   HotKey();

@@ -43,6 +43,14 @@ TEST_F(Strokes, SolidHalfToneAndEraseLookAsTheCoreDrawsThem) {
   Stroke(Line({300, 100}, {330, 480}, 10), 1, &model);
   EXPECT_LT(InkPixels(model.Picture(), {140, 390, 470, 50}, SwatchColor(12)), red);
   EXPECT_TRUE(ScreenBecomes(model.Picture())) << "erase";
+
+  // Another right click gives the pen back, with the half-tone swatch still chosen.
+  x->Click(820, 620, 3);
+  model.Down(mbRight, 820, 620);
+  model.Up(mbRight, 820, 620);
+  Stroke(Line({600, 550}, {900, 600}, 12), 1, &model);
+  ASSERT_GT(InkPixels(model.Picture(), {590, 540, 320, 70}, SwatchColor(12)), 300);
+  EXPECT_TRUE(ScreenBecomes(model.Picture())) << "pen after the second right click";
 }
 
 }  // namespace

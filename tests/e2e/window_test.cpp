@@ -13,6 +13,7 @@ struct Desk {
   int display;
   bool window_manager;
   bool compositor;
+  int width = 1024, height = 768;
 };
 void PrintTo(const Desk& d, std::ostream* os) { *os << d.name << " on :" << d.display; }
 std::string DeskName(const ::testing::TestParamInfo<Desk>& info) { return info.param.name; }
@@ -24,6 +25,8 @@ class WindowOnDesk : public E2ETest, public ::testing::WithParamInterface<Desk> 
     o.display = GetParam().display;
     o.window_manager = GetParam().window_manager;
     o.compositor = GetParam().compositor;
+    o.width = GetParam().width;
+    o.height = GetParam().height;
     ASSERT_NO_FATAL_FAILURE(Start(o));
   }
 };
@@ -41,7 +44,8 @@ TEST_P(SnapshotShown, ScreenIsTheFrozenDesktopNotTheLiveOne) {
 }
 INSTANTIATE_TEST_SUITE_P(Desks, SnapshotShown,
                          ::testing::Values(Desk{"bare", 60, false, false}, Desk{"openbox", 61, true, false},
-                                           Desk{"picom", 62, false, true}, Desk{"openbox_picom", 63, true, true}),
+                                           Desk{"picom", 62, false, true}, Desk{"openbox_picom", 63, true, true},
+                                           Desk{"bare_1920x1080", 84, false, false, 1920, 1080}),
                          DeskName);
 
 class StaysOnTop : public WindowOnDesk {};
