@@ -52,7 +52,7 @@ fuzz: fuzz-build
 # A short fixed run from the seeds, part of make test.
 fuzz-smoke: fuzz-build
 	rm -rf $(FUZZ_BUILD)/smoke-corpus && mkdir -p $(FUZZ_BUILD)/smoke-corpus
-	$(FUZZER) -runs=5000 -seed=1 -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/smoke-corpus tests/fuzz/seeds
+	$(FUZZER) -runs=10000 -seed=1 -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/smoke-corpus tests/fuzz/seeds
 
 # Resident memory after 1,000 and after 100,000 strokes on a 1920 x 1080 screen.
 bench-memory:
