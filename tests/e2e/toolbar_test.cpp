@@ -99,7 +99,7 @@ TEST_F(ToolbarLists, OpenListsShowTheFormsPreviewsAndAPickChangesThePen) {
     }
     return runs.size() == 5;
   })) << "the width list does not show five lines";
-  EXPECT_EQ(runs, (std::vector<int>{3, 6, 9, 12, 15}));
+  EXPECT_EQ(runs, (std::vector<int>{3, 6, 9, 12, 15})) << "the preview lines are not as thick as the pen widths";
   // The same entries drawn by the form itself, to tell the canvas from the list's showing.
   CoreModel model(FixtureImage(1, W(), H()));
   std::vector<int> drawn;

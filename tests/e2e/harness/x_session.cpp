@@ -2,6 +2,9 @@
 
 #include <X11/Xlib.h>
 
+#include <signal.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -49,8 +52,12 @@ XSession::XSession(const ServerOptions& options, const TempDir& dir) : options_(
   XSetErrorHandler(IgnoreErrors);
   name_ = ":" + std::to_string(options.display);
   const std::string lock = "/tmp/.X" + std::to_string(options.display) + "-lock";
-  if (std::filesystem::exists(lock))
-    throw std::runtime_error("display " + name_ + " is in use (" + lock + ")");
+  // A lock left by a server that is gone is stale: Xvfb replaces it itself.
+  if (std::filesystem::exists(lock)) {
+    const long owner = std::atol(ReadFile(lock).c_str());
+    if (owner > 0 && kill(static_cast<pid_t>(owner), 0) == 0)
+      throw std::runtime_error("display " + name_ + " is in use by process " + std::to_string(owner));
+  }
   const std::string screen =
       std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
   server_ = std::make_unique<ChildProcess>(
