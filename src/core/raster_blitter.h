@@ -81,16 +81,22 @@ inline void BlitSpanWith(TPixel* row, std::int64_t y, int x0, int x1, const TPai
   }
 }
 
-// n pixels against one period of an 8-wide pattern row that starts at src.
+// n pixels against an 8-wide pattern row stored twice (16 pixels), d's first pixel on
+// column phase of the pattern. The three raster ops are idempotent, so the last,
+// partial tile is done as a whole tile that overlaps the one before it.
 template <TPenMode Mode>
-inline void PatternSpan8(TPixel* __restrict d, std::int64_t n, const TPixel* __restrict src) {
-  for (; n >= 8; n -= 8, d += 8)
-    for (int k = 0; k < 8; ++k) d[k] = ApplyRop<Mode>(d[k], src[k]);
-  int k = 0;
-  if (n >= 4) {
-    for (; k < 4; ++k) d[k] = ApplyRop<Mode>(d[k], src[k]);
+inline void PatternSpan8(TPixel* __restrict d, std::int64_t n, const TPixel* __restrict twice, unsigned phase) {
+  auto tile = [&](TPixel* __restrict at, const TPixel* __restrict src) {
+    for (int k = 0; k < 8; ++k) at[k] = ApplyRop<Mode>(at[k], src[k]);
+  };
+  if (n < 8) {
+    for (std::int64_t k = 0; k < n; ++k) d[k] = ApplyRop<Mode>(d[k], twice[phase + k]);
+    return;
   }
-  for (; k < n; ++k) d[k] = ApplyRop<Mode>(d[k], src[k]);
+  const TPixel* src = twice + phase;
+  std::int64_t x = 0;
+  for (; x + 8 <= n; x += 8) tile(d + x, src);
+  if (x < n) tile(d + n - 8, twice + ((phase + n) & 7u));
 }
 
 template <TPenMode Mode>
@@ -174,7 +180,7 @@ void PaintRowsWith(TBitmap& b, TDirty& dirty, std::int64_t first, std::int64_t e
     if (l >= r) continue;
     TPixel* row = b.ScanLine(static_cast<int>(y));
     if (!pattern) ColorSpan<Mode>(row + l, r - l, color);
-    else if (eight) PatternSpan8<Mode>(row + l, r - l, pattern + (y & row_mask) * 16 + (l & 7));
+    else if (eight) PatternSpan8<Mode>(row + l, r - l, pattern + (y & row_mask) * 16, static_cast<unsigned>(l & 7));
     else BlitSpanWith<Mode>(row, y, static_cast<int>(l), static_cast<int>(r), p);
     left = std::min(left, l);
     right = std::max(right, r);

@@ -39,18 +39,22 @@ TDirty DirtyOf(const TPlacement& p) {
   return d;
 }
 
+// Branch-free selection, so that it vectorises and random ink costs no mispredictions:
+// m is all ones where the source pixel is not the transparent colour.
+inline TPixel Keep(TPixel src, TPixel key) { return 0u - static_cast<TPixel>((src & kRgb) != key); }
+
 void SelectRow(TPixel* __restrict d, const TPixel* __restrict s, std::int64_t n, TPixel key) {
   for (std::int64_t i = 0; i < n; ++i) {
-    const TPixel p = s[i];
-    d[i] = (p & kRgb) != key ? p : d[i];
+    const TPixel p = s[i], q = d[i], m = Keep(p, key);
+    d[i] = (p & m) | (q & ~m);
   }
 }
 
 void LayerRow(TPixel* __restrict d, const TPixel* __restrict below, const TPixel* __restrict above,
               std::int64_t n, TPixel key) {
   for (std::int64_t i = 0; i < n; ++i) {
-    const TPixel a = above[i];
-    d[i] = (a & kRgb) != key ? a : below[i];
+    const TPixel a = above[i], b = below[i], m = Keep(a, key);
+    d[i] = (a & m) | (b & ~m);
   }
 }
 
