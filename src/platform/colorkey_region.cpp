@@ -63,6 +63,43 @@ std::vector<ShapeRect> NonKeyRectangles(const KeyPixelSource& src, TPixel key) {
   return NonKeyRectangles(src, key, Rect(0, 0, src.Width(), src.Height()));
 }
 
+void KeyMaskMemory::Record(const KeyPixelSource& src, TPixel key) {
+  width_ = src.Width();
+  height_ = src.Height();
+  key_ = key & kRgbMask;
+  not_key_.assign(static_cast<std::size_t>(std::max(width_, 0)) * std::max(height_, 0), 0);
+  RecordArea(src, Rect(0, 0, width_, height_));
+  known_ = true;
+}
+
+bool KeyMaskMemory::RecordChanges(const KeyPixelSource& src, TPixel key, TRect area) {
+  if (!known_ || src.Width() != width_ || src.Height() != height_ || (key & kRgbMask) != key_) {
+    Record(src, key);
+    return true;
+  }
+  return RecordArea(src, area);
+}
+
+void KeyMaskMemory::Forget() { known_ = false; }
+
+bool KeyMaskMemory::RecordArea(const KeyPixelSource& src, TRect area) {
+  const std::int32_t left = std::max(area.Left, 0), top = std::max(area.Top, 0);
+  const std::int32_t right = std::min(area.Right, width_), bottom = std::min(area.Bottom, height_);
+  if (right <= left || bottom <= top) return false;
+  std::vector<TPixel> row(static_cast<std::size_t>(right - left));
+  bool changed = false;
+  for (std::int32_t y = top; y < bottom; ++y) {
+    src.ReadRow(y, left, right, row.data());
+    std::uint8_t* flags = not_key_.data() + static_cast<std::size_t>(y) * width_ + left;
+    for (std::int32_t i = 0; i < right - left; ++i) {
+      const std::uint8_t not_key = (row[i] & kRgbMask) != key_;
+      changed |= flags[i] != not_key;
+      flags[i] = not_key;
+    }
+  }
+  return changed;
+}
+
 void PixelBufferSource::ReadRow(int y, int x0, int x1, TPixel* out) const {
   std::memcpy(out, pixels_ + static_cast<std::size_t>(y) * pitch_ + x0, sizeof(TPixel) * (x1 - x0));
 }

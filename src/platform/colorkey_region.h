@@ -35,6 +35,26 @@ std::vector<ShapeRect> NonKeyRectangles(const KeyPixelSource& src, TPixel key, T
 // The same for the whole source.
 std::vector<ShapeRect> NonKeyRectangles(const KeyPixelSource& src, TPixel key);
 
+// Which pixels were key when the shape was last sent, so that an area whose see-through pixels
+// have not changed need not be sent again (each change of a large shape costs the server a pass
+// over all of it).
+class KeyMaskMemory {
+ public:
+  // Records every pixel of the source.
+  void Record(const KeyPixelSource& src, TPixel key);
+  // Records the area's pixels; true when any of them changed between key and not key since the
+  // last record, or when nothing comparable was recorded (another size or key, or Forget).
+  bool RecordChanges(const KeyPixelSource& src, TPixel key, TRect area);
+  void Forget();
+
+ private:
+  bool RecordArea(const KeyPixelSource& src, TRect area);  // true when a pixel changed
+  int width_ = 0, height_ = 0;
+  TPixel key_ = 0;
+  bool known_ = false;
+  std::vector<std::uint8_t> not_key_;  // one per pixel, row by row
+};
+
 // A KeyPixelSource over a plain pixel buffer (row by row, pitch in pixels).
 class PixelBufferSource : public KeyPixelSource {
  public:

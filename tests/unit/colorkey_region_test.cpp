@@ -187,3 +187,43 @@ TEST(NonKeyRectangles, CoverExactlyTheInkOfAnIrregularPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeyMaskMemory, ReportsOnlyAreasWhoseSeeThroughPixelsChanged) {
+  Picture p({
+      "##..",
+      "##..",
+      "....",
+  });
+  KeyMaskMemory memory;
+  EXPECT_TRUE(memory.RecordChanges(p.Source(), kKey, Rect(0, 0, 4, 3))) << "nothing recorded yet";
+  EXPECT_FALSE(memory.RecordChanges(p.Source(), kKey, Rect(0, 0, 4, 3)));
+
+  p.pixels[1] = ToPixel(clBlue);  // ink of another colour: still not key
+  EXPECT_FALSE(memory.RecordChanges(p.Source(), kKey, Rect(0, 0, 4, 3)));
+
+  p.pixels[2 * 4 + 3] = ToPixel(clBlack);  // (3, 2) inked
+  EXPECT_FALSE(memory.RecordChanges(p.Source(), kKey, Rect(0, 0, 3, 3))) << "the change lies outside";
+  EXPECT_TRUE(memory.RecordChanges(p.Source(), kKey, Rect(3, 2, 4, 3)));
+  EXPECT_FALSE(memory.RecordChanges(p.Source(), kKey, Rect(3, 2, 4, 3))) << "already recorded";
+
+  p.pixels[0] = kKey;  // (0, 0) erased
+  EXPECT_TRUE(memory.RecordChanges(p.Source(), kKey, Rect(-5, -5, 1, 1)));
+}
+
+TEST(KeyMaskMemory, AnotherKeySizeOrAForgetCountsAsAChange) {
+  const Picture p({"#.", ".."});
+  const Picture bigger({"#..", "..."});
+  KeyMaskMemory memory;
+  memory.Record(p.Source(), kKey);
+  EXPECT_FALSE(memory.RecordChanges(p.Source(), kKey, Rect(0, 0, 2, 2)));
+  EXPECT_TRUE(memory.RecordChanges(p.Source(), ToPixel(clWhite), Rect(0, 0, 1, 1)));
+  memory.Record(p.Source(), kKey);
+  EXPECT_TRUE(memory.RecordChanges(bigger.Source(), kKey, Rect(0, 0, 1, 1)));
+  memory.Record(p.Source(), kKey);
+  memory.Forget();
+  EXPECT_TRUE(memory.RecordChanges(p.Source(), kKey, Rect(0, 0, 1, 1)));
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
-// Prints the X server's CPU time for setting the key shape of a full-screen window over some
-// windows, for pictures from no ink to half a screen of half-tone ink. Runs its own Xvfb.
+// Prints the X server's CPU time (ms, from /proc/<pid>/stat, 10 ms ticks) for setting the key
+// shape of a full-screen window over some windows, for pictures from no ink to half a screen of
+// half-tone ink, and per update of a 200 x 200 area. Runs its own Xvfb.
 //   x11_shape_cost [--input-only] [--compositor] [--case N]
 #include <fcntl.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "platform/qt/x11_key_shape.h"
+#include "platform/qt/x11_window_state.h"
 #include "x_helpers.h"
 #include "xvfb_server.h"
 
@@ -114,7 +116,10 @@ int main(int argc, char** argv) {
                         {"50 solid strokes", Strokes(50, false)},
                         {"50 half-tone strokes", Strokes(50, true)},
                         {"half the screen half-tone", HalfScreenHalfTone()}};
-  std::printf("%-28s %10s %12s %12s\n", "picture", "rectangles", "server ms", "wall ms");
+  std::printf("%s shape, compositing manager %s\n", input_only ? "input" : "bounding",
+              X11CompositorRunning(app.get(), 0) ? "running" : "absent");
+  std::printf("%-28s %10s %12s %12s %14s %14s\n", "picture", "rectangles", "SetAll: server", "wall ms",
+              "Update: same", "changed");
   for (const Case& c : cases) {
     if (only >= 0 && &c - cases != only) continue;
     X11KeyShape shape(app.get(), w, input_only);
@@ -130,7 +135,34 @@ int main(int argc, char** argv) {
     Sync(other.get());
     const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // repaints that follow
-    std::printf("%-28s %10zu %12.0f %12ld\n", c.name, rects, CpuMs(server.Pid()) - before, long(wall.count()));
+    const double set_all = CpuMs(server.Pid()) - before;
+    // A 200 x 200 area changing place 40 times (the loupe moving): once over unchanged ink,
+    // once with a 20 x 20 block of it turned from ink to key or back.
+    constexpr int kUpdates = 40;
+    auto area = [](int i) { return Rect(i * 40, i * 20, i * 40 + 200, i * 20 + 200); };
+    double before_updates = CpuMs(server.Pid());
+    for (int i = 0; i < kUpdates; ++i) shape.Update(src, ToPixel(KeyColor), area(i));
+    Sync(app.get());
+    Sync(other.get());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double unchanged = (CpuMs(server.Pid()) - before_updates) / kUpdates;
+    Picture changing = c.picture;
+    const PixelBufferSource changing_src(changing.pixels.data(), kWidth, kHeight, kWidth);
+    before_updates = CpuMs(server.Pid());
+    for (int i = 0; i < kUpdates; ++i) {
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+          TPixel& p = changing.pixels[std::size_t(i * 20 + 90 + y) * kWidth + i * 40 + 90 + x];
+          p = p == ToPixel(KeyColor) ? ToPixel(clRed) : ToPixel(KeyColor);
+        }
+      shape.Update(changing_src, ToPixel(KeyColor), area(i));
+    }
+    Sync(app.get());
+    Sync(other.get());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double changed = (CpuMs(server.Pid()) - before_updates) / kUpdates;
+    std::printf("%-28s %10zu %12.0f %12ld %14.1f %14.1f\n", c.name, rects, set_all, long(wall.count()), unchanged,
+                changed);
     std::fflush(stdout);
   }
   if (picom > 0) {

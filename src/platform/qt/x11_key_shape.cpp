@@ -27,32 +27,41 @@ void UnionInChunks(xcb_connection_t* c, xcb_shape_kind_t kind, xcb_window_t w, c
 
 }  // namespace
 
-void X11KeyShape::SetAll(const KeyPixelSource& src, TPixel key) {
-  if (!window_ || !X11HasShapeExtension(connection_)) return;
-  const xcb_shape_kind_t kind = composited_ ? XCB_SHAPE_SK_INPUT : XCB_SHAPE_SK_BOUNDING;
-  const std::vector<ShapeRect> rects = NonKeyRectangles(src, key);
-  // Emptying first: the windows beneath are uncovered with a simple clip, so their repaint is
-  // cheap; the new shape then only covers them again, which repaints nothing beneath.
-  std::vector<xcb_void_cookie_t> cookies{xcb_shape_rectangles_checked(
-      connection_, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, window_, 0, 0, 0, nullptr)};
-  if (rects.empty()) {
-    X11DiscardErrors(connection_, cookies);
-    return;
-  }
-  // The chunks are gathered on an unmapped scratch window and copied over in one request: each
-  // change of a mapped window's shape costs the server a pass over its whole clip, once per chunk.
+// An unmapped window whose bounding shape gathers a region: changing it costs the server no
+// clip pass and no repaint. Copied onto the window in one request, the region changes the
+// window once, and the windows beneath repaint only where the shape really shrank.
+xcb_window_t X11KeyShape::CreateScratch(std::vector<xcb_void_cookie_t>& cookies) const {
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
   const xcb_window_t scratch = xcb_generate_id(connection_);
   const std::uint32_t override_redirect = 1;
   cookies.push_back(xcb_create_window_checked(connection_, XCB_COPY_FROM_PARENT, scratch, screen->root, 0, 0, 1, 1, 0,
                                               XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
                                               XCB_CW_OVERRIDE_REDIRECT, &override_redirect));
-  cookies.push_back(xcb_shape_rectangles_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                                                 XCB_CLIP_ORDERING_UNSORTED, scratch, 0, 0, 0, nullptr));
-  UnionInChunks(connection_, XCB_SHAPE_SK_BOUNDING, scratch, rects, cookies);
-  cookies.push_back(xcb_shape_combine_checked(connection_, XCB_SHAPE_SO_SET, kind, XCB_SHAPE_SK_BOUNDING, window_, 0,
+  return scratch;
+}
+
+void X11KeyShape::CopyFromScratch(xcb_window_t scratch, std::vector<xcb_void_cookie_t>& cookies) const {
+  cookies.push_back(xcb_shape_combine_checked(connection_, XCB_SHAPE_SO_SET, Kind(), XCB_SHAPE_SK_BOUNDING, window_, 0,
                                               0, scratch));
   cookies.push_back(xcb_destroy_window_checked(connection_, scratch));
+}
+
+void X11KeyShape::SetAll(const KeyPixelSource& src, TPixel key) {
+  if (!window_ || !X11HasShapeExtension(connection_)) return;
+  const std::vector<ShapeRect> rects = NonKeyRectangles(src, key);
+  sent_.Record(src, key);
+  // Emptying first: the windows beneath are uncovered with a simple clip, so their repaint is
+  // cheap (through a clip of many boxes it would cost the server seconds); the new shape then
+  // only covers them again, which repaints nothing beneath.
+  std::vector<xcb_void_cookie_t> cookies{xcb_shape_rectangles_checked(
+      connection_, XCB_SHAPE_SO_SET, Kind(), XCB_CLIP_ORDERING_UNSORTED, window_, 0, 0, 0, nullptr)};
+  if (!rects.empty()) {
+    const xcb_window_t scratch = CreateScratch(cookies);
+    cookies.push_back(xcb_shape_rectangles_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                                                   XCB_CLIP_ORDERING_UNSORTED, scratch, 0, 0, 0, nullptr));
+    UnionInChunks(connection_, XCB_SHAPE_SK_BOUNDING, scratch, rects, cookies);
+    CopyFromScratch(scratch, cookies);
+  }
   X11DiscardErrors(connection_, cookies);
 }
 
@@ -62,19 +71,23 @@ void X11KeyShape::Update(const KeyPixelSource& src, TPixel key, TRect area) {
   area.Top = std::max(area.Top, 0);
   area.Right = std::min({area.Right, src.Width(), 32767});
   area.Bottom = std::min({area.Bottom, src.Height(), 32767});
-  if (area.IsEmpty()) return;
-  const xcb_shape_kind_t kind = composited_ ? XCB_SHAPE_SK_INPUT : XCB_SHAPE_SK_BOUNDING;
+  if (area.IsEmpty() || !sent_.RecordChanges(src, key, area)) return;
   const xcb_rectangle_t whole{static_cast<std::int16_t>(area.Left), static_cast<std::int16_t>(area.Top),
                               static_cast<std::uint16_t>(area.Right - area.Left),
                               static_cast<std::uint16_t>(area.Bottom - area.Top)};
-  std::vector<xcb_void_cookie_t> cookies{xcb_shape_rectangles_checked(
-      connection_, XCB_SHAPE_SO_SUBTRACT, kind, XCB_CLIP_ORDERING_YX_BANDED, window_, 0, 0, 1, &whole)};
-  UnionInChunks(connection_, kind, window_, NonKeyRectangles(src, key, area), cookies);
+  std::vector<xcb_void_cookie_t> cookies;
+  const xcb_window_t scratch = CreateScratch(cookies);
+  cookies.push_back(xcb_shape_combine_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, Kind(), scratch,
+                                              0, 0, window_));
+  cookies.push_back(xcb_shape_rectangles_checked(connection_, XCB_SHAPE_SO_SUBTRACT, XCB_SHAPE_SK_BOUNDING,
+                                                 XCB_CLIP_ORDERING_YX_BANDED, scratch, 0, 0, 1, &whole));
+  UnionInChunks(connection_, XCB_SHAPE_SK_BOUNDING, scratch, NonKeyRectangles(src, key, area), cookies);
+  CopyFromScratch(scratch, cookies);
   X11DiscardErrors(connection_, cookies);
 }
 
 void X11KeyShape::Clear() {
+  sent_.Forget();
   if (!window_ || !X11HasShapeExtension(connection_)) return;
-  const xcb_shape_kind_t kind = composited_ ? XCB_SHAPE_SK_INPUT : XCB_SHAPE_SK_BOUNDING;
-  X11DiscardErrors(connection_, {xcb_shape_mask_checked(connection_, XCB_SHAPE_SO_SET, kind, window_, 0, 0, XCB_NONE)});
+  X11DiscardErrors(connection_, {xcb_shape_mask_checked(connection_, XCB_SHAPE_SO_SET, Kind(), window_, 0, 0, XCB_NONE)});
 }

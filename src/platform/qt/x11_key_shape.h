@@ -1,10 +1,13 @@
 #pragma once
 // See-through and click-through wherever a window pixel is exactly the key colour.
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
+
+#include <vector>
 
 #include "core/color.h"
 #include "core/geometry.h"
-#include "platform/colorkey_region.h"  // KeyPixelSource
+#include "platform/colorkey_region.h"  // KeyPixelSource, KeyMaskMemory
 #include "platform/qt/x11_connection.h"
 
 class X11KeyShape {
@@ -18,11 +21,18 @@ class X11KeyShape {
   X11KeyShape& operator=(const X11KeyShape&) = delete;
 
   void SetAll(const KeyPixelSource& src, TPixel key);              // whole window
-  void Update(const KeyPixelSource& src, TPixel key, TRect area);  // only area changed
+  // Only area changed; nothing is sent when its see-through pixels are the same as before.
+  void Update(const KeyPixelSource& src, TPixel key, TRect area);
   void Clear();  // no shape at all: the whole window opaque and clickable
 
  private:
+  // composited: the input shape only; otherwise the bounding shape.
+  xcb_shape_kind_t Kind() const { return composited_ ? XCB_SHAPE_SK_INPUT : XCB_SHAPE_SK_BOUNDING; }
+  xcb_window_t CreateScratch(std::vector<xcb_void_cookie_t>& cookies) const;
+  void CopyFromScratch(xcb_window_t scratch, std::vector<xcb_void_cookie_t>& cookies) const;
+
   xcb_connection_t* connection_;
   xcb_window_t window_;
   bool composited_;
+  KeyMaskMemory sent_;  // the see-through pixels of the shape last sent
 };
