@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
 
   // The picture is shown pixel for pixel: no scaling for the screen's dots per inch.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // Every pointer move is a point of the stroke: Qt must not merge queued moves.
+  QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   QApplication app(argc, argv);
   // The name, not a display name: Qt would append a display name to every window title,
   // the closing question's caption included. The error box takes its caption from it.
