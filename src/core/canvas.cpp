@@ -22,15 +22,35 @@ void TBrush::SetStyle(TBrushStyle s) {
   style_ = s;
 }
 
+void TBrush::SwapWithSpare() {
+  pattern_.swap(spare_);
+  pattern_twice_.swap(spare_twice_);
+  std::swap(pattern_w_, spare_w_);
+  std::swap(pattern_h_, spare_h_);
+}
+
 void TBrush::DropPattern() {
-  pattern_.clear();
-  pattern_twice_.clear();
+  if (pattern_w_ == 0) return;
+  SwapWithSpare();
   pattern_w_ = pattern_h_ = 0;
 }
 
+bool TBrush::SpareHolds(const TBitmap& b) const {
+  if (spare_w_ != b.Width() || spare_h_ != b.Height()) return false;
+  const std::size_t n = static_cast<std::size_t>(spare_w_) * spare_h_;
+  const TPixel* src = b.Bits();
+  for (std::size_t i = 0; i < n; ++i)
+    if ((src[i] | kOpaque) != spare_[i]) return false;
+  return true;
+}
+
 void TBrush::SetBitmap(const TBitmap* b) {
-  if (!b || b->Width() == 0 || b->Height() == 0) DropPattern();
-  else {  // the stamp sets its two patterns at every dot: same size, no reallocation
+  if (!b || b->Width() == 0 || b->Height() == 0) {
+    DropPattern();
+  } else if (SpareHolds(*b)) {
+    SwapWithSpare();
+  } else {
+    if (pattern_w_ > 0) SwapWithSpare();  // the current pattern becomes the spare
     const std::size_t w = static_cast<std::size_t>(b->Width()), h = static_cast<std::size_t>(b->Height());
     pattern_.resize(w * h);
     pattern_twice_.resize(2 * w * h);

@@ -51,12 +51,19 @@ class TBrush {
 
  private:
   void DropPattern();
+  void SwapWithSpare();
+  bool SpareHolds(const TBitmap& b) const;
   TColor color_ = clWhite;
   TBrushStyle style_ = bsSolid;
   int pattern_w_ = 0;
   int pattern_h_ = 0;
   std::vector<TPixel> pattern_;
   std::vector<TPixel> pattern_twice_;
+  // The pattern before the current one: the half-tone stamp alternates two patterns at
+  // every dot, and taking the earlier one back is a swap rather than a copy.
+  int spare_w_ = 0, spare_h_ = 0;
+  std::vector<TPixel> spare_;
+  std::vector<TPixel> spare_twice_;
 };
 
 // Drawing on one bitmap. Every operation clips to the bitmap: nothing outside it is

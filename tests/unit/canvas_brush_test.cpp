@@ -136,6 +136,29 @@ TEST(PatternBrush, IsACopyOfTheBitmap) {
   EXPECT_EQ(b.Pixel(0, 0), clRed);
 }
 
+// The stamp alternates two patterns; each must fill with its bitmap's pixels as they are
+// when set, also after the bitmap changed in between.
+TEST(PatternBrush, AlternatingPatternsTakeEachBitmapsCurrentPixels) {
+  TBitmap a, b, target(2, 1);
+  Paint(a, {"RG"});
+  Paint(b, {"BY"});
+  TBrush& brush = target.Canvas().Brush;
+  brush.SetBitmap(&a);
+  brush.SetBitmap(&b);
+  brush.SetBitmap(&a);
+  target.Canvas().FillRect({0, 0, 2, 1});
+  EXPECT_EQ(Picture(target), (std::vector<std::string>{"RG"}));
+  a.SetPixel(1, 0, clBlack);
+  brush.SetBitmap(&b);
+  brush.SetBitmap(&a);
+  target.Canvas().FillRect({0, 0, 2, 1});
+  EXPECT_EQ(Picture(target), (std::vector<std::string>{"R#"}));
+  brush.SetBitmap(nullptr);
+  brush.SetBitmap(&b);
+  target.Canvas().FillRect({0, 0, 2, 1});
+  EXPECT_EQ(Picture(target), (std::vector<std::string>{"BY"}));
+}
+
 enum class Step { SetPattern, RemovePattern, SameColor, OtherColor, SameStyle, OtherStyle };
 struct BrushCase {
   Step step;
