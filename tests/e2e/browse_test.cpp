@@ -45,7 +45,10 @@ TEST_P(Browse, DesktopShowsAndTakesClicksAroundTheInk) {
   const Image live = PatternWithInk(2, ink);
   EXPECT_TRUE(ScreenBecomes(live)) << "the desktop does not show through every pixel without ink";
 
+  // One click at a time, as a hand would: a window manager may hold the pointer briefly
+  // after a click on the desktop.
   x->Click(700, 600);
+  EXPECT_TRUE(WaitUntil([&] { return desktop->Clicks().size() == 1; })) << "a click beside the ink did not reach the desktop";
   x->Click(gap->x, gap->y);
   EXPECT_TRUE(WaitUntil([&] {
     const auto clicks = desktop->Clicks();

@@ -37,14 +37,21 @@ TEST_F(Copy, ClipboardHoldsThePictureOrWithShiftTheInkLayer) {
   Stroke(Line({200, 400}, {600, 380}, 12), 1, &model);
   ASSERT_TRUE(ScreenBecomes(model.Picture())) << "the strokes";
 
-  ClickPanel(kCopyButton);
-  EXPECT_TRUE(ClipboardBecomes(model.Picture())) << "copy";
-
   // Shift counts when the click is handled: hold it until the clipboard has changed.
   x->KeyDown(XK_Shift_R);
   ClickPanel(kCopyButton);
   EXPECT_TRUE(ClipboardBecomes(model.Ink())) << "copy with Shift";
   x->KeyUp(XK_Shift_R);
+
+  ClickPanel(kCopyButton);
+  EXPECT_TRUE(ClipboardBecomes(model.Picture())) << "copy";
+
+  // In browse mode the picture is the ink on the key colour: the live desktop is not in it.
+  HotKey();
+  HotKey();
+  ASSERT_TRUE(WaitSeeThrough(true)) << "no browse mode";
+  ClickPanel(kCopyButton);
+  EXPECT_TRUE(ClipboardBecomes(model.Ink())) << "copy in browse mode";
 }
 
 }  // namespace

@@ -23,13 +23,22 @@ TEST_F(HotKeyTaken, ProgramRunsAndSaysNothing) {
   EXPECT_EQ(program->Process().Log(), "");
 }
 
-class ModeCycle : public E2ETest, public ::testing::WithParamInterface<bool> {};
+struct Keyboard {
+  const char* name;
+  int display;
+  bool num_lock;
+  bool window_manager;
+};
+void PrintTo(const Keyboard& k, std::ostream* os) { *os << k.name << " on :" << k.display; }
+
+class ModeCycle : public E2ETest, public ::testing::WithParamInterface<Keyboard> {};
 
 TEST_P(ModeCycle, ShiftTabGoesEraserBrowsePenAndTakesAFreshSnapshot) {
   ServerOptions o;
-  o.display = GetParam() ? 76 : 75;
+  o.display = GetParam().display;
+  o.window_manager = GetParam().window_manager;
   ASSERT_NO_FATAL_FAILURE(Start(o));
-  x->SetNumLock(GetParam());
+  x->SetNumLock(GetParam().num_lock);
 
   CoreModel model(FixtureImage(1, W(), H()));
   Stroke(Line({100, 200}, {400, 200}, 10), 1, &model);  // pen
@@ -56,8 +65,10 @@ TEST_P(ModeCycle, ShiftTabGoesEraserBrowsePenAndTakesAFreshSnapshot) {
   EXPECT_TRUE(WaitUntil([&] { return x->Capture({550, 500, 1, 1}).At(0, 0) == SwatchColor(0); }))
       << "not back in pen mode";
 }
-INSTANTIATE_TEST_SUITE_P(NumLock, ModeCycle, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "on" : "off"; });
+INSTANTIATE_TEST_SUITE_P(Keyboards, ModeCycle,
+                         ::testing::Values(Keyboard{"plain", 75, false, false}, Keyboard{"num_lock", 76, true, false},
+                                           Keyboard{"num_lock_openbox", 85, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e
