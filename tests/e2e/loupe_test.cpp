@@ -2,6 +2,8 @@
 // frame, centred on the pointer; a stroke drawn through it lands on the picture.
 #include <X11/keysym.h>
 
+#include <algorithm>
+
 #include "harness/e2e_test.h"
 #include "harness/fixture_pattern.h"
 
@@ -25,7 +27,9 @@ Image WithLoupe(const Image& picture, int px, int py) {
       const int sx = px - 125 + i, sy = py - 100 + j;
       if (sx < 0 || sy < 0 || sx >= out.width || sy >= out.height) continue;
       const bool frame = i == 0 || j == 0 || i == 249 || j == 199;
-      out.Set(sx, sy, frame ? clBlack : picture.At(px - 62 + i / 2, py - 50 + j / 2));
+      // Every loupe pixel on screen enlarges a pixel of the picture, near the edges too.
+      const int gx = px - 62 + i / 2, gy = py - 50 + j / 2;
+      out.Set(sx, sy, frame ? clBlack : picture.At(std::clamp(gx, 0, picture.width - 1), std::clamp(gy, 0, picture.height - 1)));
     }
   return out;
 }
@@ -39,6 +43,14 @@ TEST_F(Loupe, CtrlShowsTheEnlargedPictureAndStrokesGoThroughIt) {
   x->KeyDown(XK_Control_L);
   x->MoveTo(520, 345);
   EXPECT_TRUE(ScreenBecomes(WithLoupe(model.Picture(), 520, 345))) << "the loupe at (520, 345)";
+
+  // Near the screen's corners only the inner part of the loupe shows, still centred.
+  for (Point corner : {Point{40, 60}, Point{W() - 20, H() - 10}}) {
+    x->MoveTo(corner.x, corner.y);
+    EXPECT_TRUE(ScreenBecomes(WithLoupe(model.Picture(), corner.x, corner.y)))
+        << "the loupe at (" << corner.x << ", " << corner.y << ")";
+  }
+  x->MoveTo(700, 500);
 
   // Draw through the loupe, Ctrl still held.
   Stroke(Line({480, 300}, {560, 400}, 10), 1, &model);
