@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     throw std::runtime_error("fork failed");
   }
   if (pid_ == 0) {
+    // Killed with the test too (a timeout kills the test without running its destructors).
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     dup2(log_fd, 1);
     dup2(log_fd, 2);
