@@ -1,6 +1,7 @@
 #include "core/canvas.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/raster_blitter.h"
 #include "core/raster_copy.h"
@@ -39,6 +40,7 @@ bool TBrush::SpareHolds(const TBitmap& b) const {
   if (spare_w_ != b.Width() || spare_h_ != b.Height()) return false;
   const std::size_t n = static_cast<std::size_t>(spare_w_) * spare_h_;
   const TPixel* src = b.Bits();
+  if (std::memcmp(src, spare_.data(), n * sizeof(TPixel)) == 0) return true;  // the usual, opaque pixels
   for (std::size_t i = 0; i < n; ++i)
     if ((src[i] | kOpaque) != spare_[i]) return false;
   return true;

@@ -83,20 +83,23 @@ inline void BlitSpanWith(TPixel* row, std::int64_t y, int x0, int x1, const TPai
 
 // n pixels against an 8-wide pattern row stored twice (16 pixels), d's first pixel on
 // column phase of the pattern. The three raster ops are idempotent, so the last,
-// partial tile is done as a whole tile that overlaps the one before it.
+// partial tile is done as a whole tile overlapping the one before it; it is computed
+// from the pixels as they were, before the other tiles are stored, so that no load
+// waits on a store it overlaps.
 template <TPenMode Mode>
 inline void PatternSpan8(TPixel* __restrict d, std::int64_t n, const TPixel* __restrict twice, unsigned phase) {
-  auto tile = [&](TPixel* __restrict at, const TPixel* __restrict src) {
-    for (int k = 0; k < 8; ++k) at[k] = ApplyRop<Mode>(at[k], src[k]);
-  };
   if (n < 8) {
     for (std::int64_t k = 0; k < n; ++k) d[k] = ApplyRop<Mode>(d[k], twice[phase + k]);
     return;
   }
+  TPixel last[8];
+  TPixel* const last_at = d + n - 8;
+  const TPixel* const last_src = twice + ((phase + n) & 7u);
+  for (int k = 0; k < 8; ++k) last[k] = ApplyRop<Mode>(last_at[k], last_src[k]);
   const TPixel* src = twice + phase;
-  std::int64_t x = 0;
-  for (; x + 8 <= n; x += 8) tile(d + x, src);
-  if (x < n) tile(d + n - 8, twice + ((phase + n) & 7u));
+  for (std::int64_t x = 0; x + 8 <= n; x += 8)
+    for (int k = 0; k < 8; ++k) d[x + k] = ApplyRop<Mode>(d[x + k], src[k]);
+  for (int k = 0; k < 8; ++k) last_at[k] = last[k];
 }
 
 template <TPenMode Mode>
