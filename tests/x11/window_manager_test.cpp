@@ -87,7 +87,10 @@ class WindowManagerTest : public ::testing::Test {
         nullptr));
     return r ? std::pair<int, int>{r->dst_x, r->dst_y} : std::pair<int, int>{-1, -1};
   }
+  // Our window has no background: it is painted again before each look, since the window
+  // manager may map or reshape the frame at any moment.
   bool ScreenShows(xcb_window_t window, int x, int y, TColor expected) {
+    Repaint(window);
     const auto [sx, sy] = OnScreen(window, x, y);
     return RootPixel(app.get(), sx, sy) == expected;
   }
@@ -107,7 +110,6 @@ TEST_F(WindowManagerTest, KeyPixelsShowTheDesktopThroughTheFrame) {
     for (int x = 10; x < 30; ++x) picture[std::size_t(y) * width + x] = ToPixel(KeyColor);
   X11KeyShape shape(app.get(), w, false);
   shape.SetAll(PixelBufferSource(picture.data(), width, height, width), ToPixel(KeyColor));
-  Repaint(w);
   EXPECT_TRUE(Eventually([&] { return ScreenShows(w, 15, 15, kDesktop); })) << "key pixel not see-through";
   EXPECT_TRUE(ScreenShows(w, 5, 5, clRed)) << "ink not shown";
   EXPECT_TRUE(ScreenShows(w, 35, 25, clRed)) << "ink not shown";
@@ -119,9 +121,7 @@ TEST_F(WindowManagerTest, HiddenWindowAndFrameLeaveTheScreen) {
   X11SetHidden(app.get(), w, true);
   EXPECT_TRUE(Eventually([&] { return ScreenShows(w, 30, 20, kDesktop) && ScreenShows(w, 0, 0, kDesktop); }));
   X11SetHidden(app.get(), w, false);
-  Repaint(w);
   EXPECT_TRUE(Eventually([&] {
-    Repaint(w);
     return ScreenShows(w, 30, 20, clRed) && ScreenShows(w, 0, 0, clRed);
   }));
 }
