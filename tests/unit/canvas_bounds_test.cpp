@@ -19,6 +19,7 @@ constexpr TCoord kHi = std::int64_t{INT32_MAX} + 5000;
 struct Op {
   const char* name;
   std::function<void(TCanvas&, TCoord, TCoord, TCoord, TCoord)> run;
+  bool reaches_far = false;  // a pen two billion pixels wide reaches the surface from anywhere
 };
 
 std::vector<Op> AllOps() {
@@ -26,7 +27,10 @@ std::vector<Op> AllOps() {
   return {
       {"LineTo thin", [](TCanvas& c, TCoord a, TCoord b, TCoord x, TCoord y) { c.Pen.Width = 1; c.MoveTo(a, b); c.LineTo(x, y); }},
       {"LineTo wide", [](TCanvas& c, TCoord a, TCoord b, TCoord x, TCoord y) { c.Pen.Width = 18; c.MoveTo(a, b); c.LineTo(x, y); }},
+      {"LineTo huge pen", [](TCanvas& c, TCoord a, TCoord b, TCoord x, TCoord y) { c.Pen.Width = INT32_MAX; c.MoveTo(a, b); c.LineTo(x, y); }, true},
       {"Ellipse", [](TCanvas& c, TCoord a, TCoord b, TCoord x, TCoord y) { c.Ellipse(a, b, x, y); }},
+      {"Ellipse huge pen", [](TCanvas& c, TCoord a, TCoord b, TCoord x, TCoord y) { c.Pen.Width = INT32_MAX; c.Ellipse(a, b, x, y); }, true},
+      {"Rectangle huge pen", [](TCanvas& c, TCoord a, TCoord b, TCoord x, TCoord y) { c.Pen.Width = INT32_MAX; c.Rectangle(a, b, x, y); }, true},
       {"Ellipse wide pen", [](TCanvas& c, TCoord a, TCoord b, TCoord x, TCoord y) { c.Pen.Width = 7; c.Ellipse(a, b, x, y); }},
       {"Rectangle", [](TCanvas& c, TCoord a, TCoord b, TCoord x, TCoord y) { c.Rectangle(a, b, x, y); }},
       {"Rectangle wide pen", [](TCanvas& c, TCoord a, TCoord b, TCoord x, TCoord y) { c.Pen.Width = 18; c.Rectangle(a, b, x, y); }},
@@ -68,6 +72,7 @@ TEST(Bounds, MustNotWritePastTheSurfaceAtExtremeCoordinates) {
 // Shapes that lie wholly outside the surface, however far, leave it untouched.
 TEST(Bounds, ShapesBeyondTheSurfaceChangeNothing) {
   for (const Op& op : AllOps()) {
+    if (op.reaches_far) continue;
     TBitmap b(10, 8);
     TCanvas& cv = b.Canvas();
     int changes = 0;
