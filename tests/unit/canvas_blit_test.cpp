@@ -83,6 +83,27 @@ TEST(StretchDraw, DoublingMakesEachPixelATwoByTwoBlock) {
                               "........"}));
 }
 
+TEST(StretchDraw, TransparentSourceLeavesItsKeyBlocksOut) {
+  TBitmap src, dst;
+  Paint(src, {"RS", "SB"});
+  src.Transparent = true;
+  src.TransparentColor = clSilver;
+  Paint(dst, {"GGGGG", "GGGGG", "GGGGG", "GGGGG"});
+  dst.Canvas().StretchDraw({1, 0, 5, 4}, src);  // doubled
+  dst.Canvas().StretchDraw({0, 0, 1, 2}, src);  // halved across: the right column, key left out
+  EXPECT_EQ(Picture(dst), (std::vector<std::string>{"GRRGG", "BRRGG", "GGGBB", "GGGBB"}));
+}
+
+TEST(DrawLayers, ComposingOntoOneOfTheLayersItselfReadsItsOldPixels) {
+  TBitmap display, ink;
+  Paint(display, {"GGB", "GBG"});
+  Paint(ink, {"SRS", "SSA"});
+  ink.Transparent = true;
+  ink.TransparentColor = clSilver;
+  display.Canvas().DrawLayers(1, 0, display, ink);  // shifted: below is read while written
+  EXPECT_EQ(Picture(display), (std::vector<std::string>{"GGR", "GGB"}));
+}
+
 TEST(StretchDraw, NearestNeighbourForOtherFactors) {
   TBitmap src, dst(6, 2);
   Paint(src, {"RGB#"});
