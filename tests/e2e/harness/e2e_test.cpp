@@ -112,13 +112,15 @@ bool E2ETest::WaitSeeThrough(bool see_through, std::chrono::milliseconds timeout
   auto is_full = [&](const std::optional<ShapeRects>& s) {
     return s && s->size() == 1 && (*s)[0].x == 0 && (*s)[0].y == 0 && (*s)[0].w == full.w && (*s)[0].h == full.h;
   };
+  // Under a window manager the frame around the window must follow too: clicks meet it first.
+  auto opaque = [&](Window w) {
+    const auto bounding = x->BoundingShape(w);
+    return (!bounding || is_full(bounding)) && is_full(x->InputShape(w));
+  };
   return WaitUntil(
       [&] {
-        const Window w = program->MainWindow();
-        const auto bounding = x->BoundingShape(w);
-        const auto input = x->InputShape(w);
-        const bool opaque = (!bounding || is_full(bounding)) && is_full(input);
-        return see_through ? !opaque : opaque;
+        const Window w = program->MainWindow(), frame = x->TopLevel(w);
+        return see_through ? !opaque(w) && !opaque(frame) : opaque(w) && opaque(frame);
       },
       timeout);
 }
@@ -207,6 +209,22 @@ void E2ETest::PickSwatch(int index, CoreModel* model) {
   x->Click(e.x, e.y);
   ASSERT_TRUE(WaitUntil([&] { return !program->OtherWindow(); }, 5000ms)) << "the swatch list did not close";
   if (model) model->Form().cbCOlor.UserSelect(index);
+  // Closing the list can make the window system send a late move: let it land first.
+  SyncWithProgram();
+}
+
+void E2ETest::SyncWithProgram() {
+  const Point p{850, 650};
+  auto frame_shown = [&] {
+    const Image row = x->Capture({p.x - 125, p.y, 250, 1});
+    return row.At(0, 0) == clBlack && row.At(249, 0) == clBlack;
+  };
+  x->KeyDown(XK_Control_L);
+  x->MoveTo(p.x, p.y);
+  EXPECT_TRUE(WaitUntil(frame_shown)) << "no loupe with Ctrl held: cannot tell when input is handled";
+  x->KeyUp(XK_Control_L);
+  x->MoveTo(p.x + 1, p.y);
+  EXPECT_TRUE(WaitUntil([&] { return !frame_shown(); })) << "the loupe stays after a move without Ctrl";
 }
 
 }  // namespace e2e

@@ -78,6 +78,10 @@ class E2ETest : public ::testing::Test {
   // browse mode, or after a fresh snapshot of that pattern.
   static Image PatternWithInk(int pattern, const Image& ink);
 
+  // Waits until the program has handled every input sent so far: with Ctrl held a move
+  // shows the loupe at (850, 650), a move without Ctrl hides it again.
+  void SyncWithProgram();
+
   // Opens the swatch list, clicks entry index in it (found by its preview) and waits
   // until the list has closed; with a model the same pick goes to the core.
   void PickSwatch(int index, CoreModel* model = nullptr);
