@@ -1,0 +1,48 @@
+// Hiding for a snapshot while a compositing manager (picom) draws the screen.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "child_process.h"
+#include "platform/qt/x11_capture.h"
+#include "platform/qt/x11_window_state.h"
+#include "x_helpers.h"
+#include "xvfb_server.h"
+
+namespace {
+
+bool Eventually(const std::function<bool()>& condition, int deadline_ms = 8000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+TEST(Compositor, HiddenWindowIsLeftOutOfTheCapture) {
+  XvfbServer server(320, 240);
+  XcbConnection app = Connect(server);
+  XcbConnection other = Connect(server);
+  XcbConnection reader = Connect(server);
+  MapWindow(other.get(), 0, 0, 320, 240, clLime);
+  const xcb_window_t w = MapWindow(app.get(), 40, 40, 100, 80, clRed);
+  ChildProcess picom({"picom", "--backend", "xrender", "--no-fading-openclose"},
+                     server.Display());
+  ASSERT_TRUE(Eventually([&] { return X11CompositorRunning(app.get(), 0); })) << "picom did not start";
+  ASSERT_TRUE(Eventually([&] { return RootPixel(app.get(), 90, 80) == clRed; })) << "the window is not shown";
+
+  X11SetHidden(app.get(), w, true);
+  TBitmap shot(320, 240);
+  X11CaptureRoot(reader.get(), Root(reader.get()), shot, true);
+  EXPECT_EQ(shot.Pixel(90, 80), clLime);
+  EXPECT_EQ(shot.Pixel(40, 40), clLime);
+  EXPECT_EQ(shot.Pixel(139, 119), clLime);
+
+  X11SetHidden(app.get(), w, false);
+  EXPECT_TRUE(Eventually([&] { return RootPixel(app.get(), 90, 80) == clRed; })) << "the window did not come back";
+}
+
+}  // namespace
