@@ -128,7 +128,7 @@ void TCanvas::LineTo(TCoord x, TCoord y) {
       dirty.Add(px, py, px + 1, py + 1);
     });
   } else {
-    const TCapsuleRows rows(x0, y0, x, y, Pen.Width, b.Width(), b.Height());
+    const TRowSpans& rows = CapsuleSpans(x0, y0, x, y, Pen.Width, b.Width(), b.Height());
     const std::int64_t reach = Pen.Width / 2 + 1;
     PrefetchRect(b, std::min(x0, x) - reach, rows.Top(), std::max(x0, x) + reach, rows.Bottom());
     PaintRows(b, dirty, rows.Top(), rows.Bottom(), rows, paint);

@@ -107,3 +107,30 @@ TCapsuleRows::TCapsuleRows(std::int64_t x0, std::int64_t y0, std::int64_t x1, st
   bottom_ = static_cast<std::int64_t>(std::min(static_cast<double>(height), std::ceil(yhi + reach)));
 }
 
+
+const TRowSpans& CapsuleSpans(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, int pen_width,
+                              std::int64_t width, std::int64_t height) {
+  struct TCache {
+    bool valid = false;
+    std::int64_t key[7] = {};
+    TRowSpans spans;
+  };
+  thread_local TCache cache;
+  const std::int64_t key[7] = {x0, y0, x1, y1, pen_width, width, height};
+  if (cache.valid && std::equal(key, key + 7, cache.key)) return cache.spans;
+  const TCapsuleRows rows(x0, y0, x1, y1, pen_width, width, height);
+  TRowSpans& s = cache.spans;
+  s.top = rows.Top();
+  const auto n = static_cast<std::size_t>(std::max<std::int64_t>(rows.Bottom() - rows.Top(), 0));
+  s.left.resize(n);
+  s.right.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::int64_t l = 0, r = 0;
+    if (!rows.Row(rows.Top() + static_cast<std::int64_t>(i), l, r)) l = r = 0;
+    s.left[i] = l;
+    s.right[i] = r;
+  }
+  std::copy(key, key + 7, cache.key);
+  cache.valid = true;
+  return s;
+}

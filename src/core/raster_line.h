@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "core/raster_math.h"
 
@@ -156,3 +157,23 @@ inline bool TCapsuleRows::Row(std::int64_t y, std::int64_t& l, std::int64_t& r) 
   r = std::min<std::int64_t>(hi, width_);
   return l < r;
 }
+
+// Rows already computed: Row(y) for y in [Top(), Bottom()).
+struct TRowSpans {
+  std::int64_t top = 0;
+  std::vector<std::int64_t> left, right;  // empty rows hold left == right
+  std::int64_t Top() const { return top; }
+  std::int64_t Bottom() const { return top + static_cast<std::int64_t>(left.size()); }
+  bool Row(std::int64_t y, std::int64_t& l, std::int64_t& r) const {
+    const auto i = static_cast<std::size_t>(y - top);
+    l = left[i];
+    r = right[i];
+    return l < r;
+  }
+};
+
+// The rows of TCapsuleRows(...), kept for the next call with the same arguments: a
+// stroke draws each segment on the display and then on the ink layer, which have one
+// size. The result stays valid until the next call.
+const TRowSpans& CapsuleSpans(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, int pen_width,
+                              std::int64_t width, std::int64_t height);

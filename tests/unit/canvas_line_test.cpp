@@ -136,6 +136,21 @@ INSTANTIATE_TEST_SUITE_P(, WideLineCap,
                                            CapCase{7, -13, 9}, CapCase{9, 20, 1}, CapCase{9, 0, 0},
                                            CapCase{3, 0, 0}));
 
+// One segment is drawn on two surfaces in a row; a smaller surface must get its own,
+// clipped rows, identical to the larger one's where both exist.
+TEST(WideLine, SameSegmentOnSurfacesOfTwoSizesClipsToEach) {
+  TBitmap big(48, 40), small(20, 15), again(48, 40);
+  for (TBitmap* b : {&big, &small, &again}) {
+    b->Canvas().Pen.Width = 12;
+    b->Canvas().MoveTo(3, 30);
+    b->Canvas().LineTo(40, 4);
+  }
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 20; ++x) ASSERT_EQ(small.Pixel(x, y), big.Pixel(x, y)) << x << "," << y;
+  EXPECT_TRUE(SamePixels(big, again));
+  EXPECT_EQ(big.Pixel(40, 4), clBlack);
+}
+
 TEST(WideLine, HorizontalLineIsExactlyItsWidthHigh) {
   TBitmap b(16, 16);
   TCanvas& cv = b.Canvas();
