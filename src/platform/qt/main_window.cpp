@@ -55,7 +55,7 @@ MainWindow::MainWindow(TForm1& form, NativeEventFilter& filter)
   // The native window from the start: hiding, the shape and staying on top address it.
   const auto id = static_cast<xcb_window_t>(winId());
   pixels_ = std::make_unique<WindowPixels>(form_.Image1, form_.Image2);
-  pixels_->setSize(width() * devicePixelRatioF(), height() * devicePixelRatioF());
+  pixels_->setSize(form_.Width(), form_.Height());
   shape_ = std::make_unique<BrowseShape>(x11 ? std::make_unique<X11KeyShape>(id, composited_) : nullptr,
                                          composited_, *pixels_);
   shape_->grabToolbar = [this](QImage& image, QRect& at) {
