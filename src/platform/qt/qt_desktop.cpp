@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <chrono>
 
 #include "platform/qt/live_keys.h"
@@ -23,6 +24,13 @@ QSize PrimaryScreenPixels() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return {};
   return screen->geometry().size() * screen->devicePixelRatio();
+}
+
+// The primary screen's top-left corner on the root window, in device pixels.
+QPoint PrimaryScreenOrigin() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {};
+  return screen->geometry().topLeft() * screen->devicePixelRatio();
 }
 
 // Where a cursor image's hot spot lies.
@@ -64,7 +72,18 @@ void QtDesktop::CaptureScreen(TBitmap& dest) {
   if (dest.Width() <= 0 || dest.Height() <= 0) return;
   if (X11Connection()) {
     // Before the window first shows nothing of ours can be on screen: no need to wait.
-    X11CaptureRoot(dest, window_ && window_->isVisible());
+    const bool wait = window_ && window_->isVisible();
+    const QPoint origin = PrimaryScreenOrigin();
+    if (origin.isNull()) {
+      X11CaptureRoot(dest, wait);
+      return;
+    }
+    // The primary screen lies elsewhere on the root window (another monitor at its left or
+    // above): read down to its far corner, then keep its part, where the window lies.
+    TBitmap whole(origin.x() + dest.Width(), origin.y() + dest.Height());
+    X11CaptureRoot(whole, wait);
+    for (int y = 0; y < dest.Height(); ++y)
+      std::copy_n(whole.ScanLine(origin.y() + y) + origin.x(), dest.Width(), dest.ScanLine(y));
     return;
   }
   QScreen* screen = QGuiApplication::primaryScreen();
