@@ -2,6 +2,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -34,18 +35,10 @@ void E2ETest::StartProgram() {
 void E2ETest::TearDown() {
   if (HasFailure() && program) std::cerr << "--- the program's output ---\n" << program->Process().Log() << "\n";
   if (HasFailure() && std::getenv("LUMI_E2E_KEEP_SCREEN") && x) {
-    // A look at the screen at the failure, as a PPM next to the test's working directory.
-    const Image img = x->Capture();
-    FILE* f = std::fopen((std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".ppm").c_str(), "wb");
-    if (f) {
-      std::fprintf(f, "P6\n%d %d\n255\n", img.width, img.height);
-      for (TColor c : img.pixels) {
-        const unsigned char rgb[3] = {static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 8),
-                                      static_cast<unsigned char>(c >> 16)};
-        std::fwrite(rgb, 1, 3, f);
-      }
-      std::fclose(f);
-    }
+    // The screen at the failure, as a PPM in the working directory.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    WritePpm(x->Capture(), name + ".ppm");
   }
   program.reset();
   desktop.reset();

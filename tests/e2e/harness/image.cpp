@@ -24,11 +24,23 @@ Difference Compare(const Image& a, const Image& b, const std::vector<Rect>& excl
       for (const Rect& r : excluded) skip = skip || r.Contains(x, y);
       if (skip || a.At(x, y) == b.At(x, y)) continue;
       if (d.count++ == 0)
-        d.first = "(" + std::to_string(x) + "," + std::to_string(y) + ") " + Hex(a.At(x, y)) + " vs " +
+        d.first = std::string("(").append(std::to_string(x)) + "," + std::to_string(y) + ") " + Hex(a.At(x, y)) + " vs " +
                   Hex(b.At(x, y));
     }
   }
   return d;
+}
+
+bool WritePpm(const Image& img, const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::fprintf(f, "P6\n%d %d\n255\n", img.width, img.height);
+  for (TColor c : img.pixels) {
+    const unsigned char rgb[3] = {static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 8),
+                                  static_cast<unsigned char>(c >> 16)};
+    std::fwrite(rgb, 1, 3, f);
+  }
+  return std::fclose(f) == 0;
 }
 
 Image Crop(const Image& img, Rect r) {

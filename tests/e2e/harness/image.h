@@ -33,6 +33,9 @@ struct Difference {
 };
 Difference Compare(const Image& a, const Image& b, const std::vector<Rect>& excluded = {});
 
+// Writes img as a binary PPM; false when the file cannot be written.
+bool WritePpm(const Image& img, const std::string& path);
+
 // The sub-image at r (must lie inside).
 Image Crop(const Image& img, Rect r);
 

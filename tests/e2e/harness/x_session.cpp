@@ -50,7 +50,7 @@ bool CompositorReady(const std::string& name) {
 
 XSession::XSession(const ServerOptions& options, const TempDir& dir) : options_(options) {
   XSetErrorHandler(IgnoreErrors);
-  name_ = ":" + std::to_string(options.display);
+  name_ = std::string(":").append(std::to_string(options.display));
   const std::string lock = "/tmp/.X" + std::to_string(options.display) + "-lock";
   // A lock left by a server that is gone is stale: Xvfb replaces it itself.
   if (std::filesystem::exists(lock)) {
