@@ -50,10 +50,10 @@ TEST_F(Loupe, CtrlShowsTheEnlargedPictureAndStrokesGoThroughIt) {
     EXPECT_TRUE(ScreenBecomes(WithLoupe(model.Picture(), corner.x, corner.y)))
         << "the loupe at (" << corner.x << ", " << corner.y << ")";
   }
-  x->MoveTo(700, 500);
-
-  // Draw through the loupe, Ctrl still held.
-  Stroke(Line({480, 300}, {560, 400}, 10), 1, &model);
+  // Draw through the loupe, Ctrl still held; the loupe first settles at the start.
+  x->MoveTo(480, 300);
+  ASSERT_TRUE(ScreenBecomes(WithLoupe(model.Picture(), 480, 300))) << "the loupe at (480, 300)";
+  Stroke(Line({480, 300}, {560, 400}, 10), 1, &model, /*press_shows=*/false);
   x->KeyUp(XK_Control_L);
   x->MoveTo(800, 650);  // without Ctrl: the loupe goes
   model.Move(800, 650, 0);

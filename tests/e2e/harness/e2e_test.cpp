@@ -70,7 +70,7 @@ std::vector<Point> E2ETest::Line(Point a, Point b, int step) {
   return out;
 }
 
-void E2ETest::Stroke(const std::vector<Point>& points, int button, CoreModel* model) {
+void E2ETest::Stroke(const std::vector<Point>& points, int button, CoreModel* model, bool press_shows) {
   ASSERT_FALSE(points.empty());
   const TMouseButton b = button == 1 ? mbLeft : button == 3 ? mbRight : mbMiddle;
   const TShiftState held = button == 1 ? ssLeft : button == 3 ? ssRight : ssMiddle;
@@ -86,9 +86,13 @@ void E2ETest::Stroke(const std::vector<Point>& points, int button, CoreModel* mo
     EXPECT_TRUE(WaitUntil([&] { return Compare(x->Capture(r), before).count != 0; }, 3000ms))
         << "the screen did not change around (" << p.x << "," << p.y << ")";
   };
-  // Only moves need the wait (the program merges pending moves); a press is never merged.
+  // The press's own mark must be on screen before the first move, or the change it makes
+  // would pass for the move's (under the loupe a press shows nothing: no wait there).
   x->MoveTo(points[0].x, points[0].y);
-  x->ButtonDown(button);
+  if (press_shows)
+    step(points[0], [&] { x->ButtonDown(button); });
+  else
+    x->ButtonDown(button);
   if (model) model->Down(b, points[0].x, points[0].y);
   for (size_t i = 1; i < points.size(); ++i) {
     step(points[i], [&] { x->MoveTo(points[i].x, points[i].y); });
@@ -110,10 +114,24 @@ bool E2ETest::WaitSeeThrough(bool see_through, std::chrono::milliseconds timeout
     const auto bounding = x->BoundingShape(w);
     return (!bounding || is_full(bounding)) && is_full(x->InputShape(w));
   };
+  // While a shape is being built it is empty for a moment: see-through is complete when
+  // the toolbar takes input again.
+  auto inside = [](const std::optional<ShapeRects>& s, Point p) {
+    if (!s) return true;
+    for (const Rect& r : *s)
+      if (r.Contains(p.x, p.y)) return true;
+    return false;
+  };
+  auto toolbar_takes_input = [&](Window w) {
+    const Rect g = x->RootGeometry(w);
+    const Point p{toolbar_.x + kPanelBare.x - g.x, toolbar_.y + kPanelBare.y - g.y};
+    return inside(x->BoundingShape(w), p) && inside(x->InputShape(w), p);
+  };
   return WaitUntil(
       [&] {
         const Window w = program->MainWindow(), frame = x->TopLevel(w);
-        return see_through ? !opaque(w) && !opaque(frame) : opaque(w) && opaque(frame);
+        return see_through ? !opaque(w) && !opaque(frame) && toolbar_takes_input(w) && toolbar_takes_input(frame)
+                           : opaque(w) && opaque(frame);
       },
       timeout);
 }

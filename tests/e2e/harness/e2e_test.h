@@ -57,14 +57,16 @@ class E2ETest : public ::testing::Test {
 
   // A press at the first point, moves through the others, a release at the last. After
   // every step it waits until the screen around the point has changed, so no move is
-  // merged with the next; with a model the same events go to the core.
-  void Stroke(const std::vector<Point>& points, int button = 1, CoreModel* model = nullptr);
+  // merged with the next; with a model the same events go to the core. press_shows false:
+  // the press changes nothing on screen (under the loupe).
+  void Stroke(const std::vector<Point>& points, int button = 1, CoreModel* model = nullptr,
+              bool press_shows = true);
   // Points from a to b, step pixels apart (b included).
   static std::vector<Point> Line(Point a, Point b, int step);
 
-  // Shift+Tab, then waits until the main window's shape shows the expected state:
-  // see-through (browse) or opaque everywhere (pen, eraser).
-  void HotKey();
+  void HotKey();  // Shift+Tab
+  // Waits until the window's shape (and its frame's) is see-through around the ink with
+  // the toolbar taking input, or opaque everywhere (pen, eraser).
   bool WaitSeeThrough(bool see_through, std::chrono::milliseconds timeout = 5000ms);
 
   // Snapshots: the window is hidden for each (its opacity property set, then removed).
