@@ -28,6 +28,7 @@ struct Keyboard {
   int display;
   bool num_lock;
   bool window_manager;
+  bool caps_lock = false;
 };
 void PrintTo(const Keyboard& k, std::ostream* os) { *os << k.name << " on :" << k.display; }
 
@@ -39,6 +40,7 @@ TEST_P(ModeCycle, ShiftTabGoesEraserBrowsePenAndTakesAFreshSnapshot) {
   o.window_manager = GetParam().window_manager;
   ASSERT_NO_FATAL_FAILURE(Start(o));
   x->SetNumLock(GetParam().num_lock);
+  x->SetCapsLock(GetParam().caps_lock);
 
   CoreModel model(FixtureImage(1, W(), H()));
   Stroke(Line({100, 200}, {400, 200}, 10), 1, &model);  // pen
@@ -67,7 +69,8 @@ TEST_P(ModeCycle, ShiftTabGoesEraserBrowsePenAndTakesAFreshSnapshot) {
 }
 INSTANTIATE_TEST_SUITE_P(Keyboards, ModeCycle,
                          ::testing::Values(Keyboard{"plain", 75, false, false}, Keyboard{"num_lock", 76, true, false},
-                                           Keyboard{"num_lock_openbox", 85, true, true}),
+                                           Keyboard{"num_lock_openbox", 85, true, true},
+                                           Keyboard{"num_lock_and_caps_lock", 86, true, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

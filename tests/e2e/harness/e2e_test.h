@@ -33,8 +33,8 @@ constexpr Point kPanelBare{8, 15};  // the margin left of the quit button
 constexpr TColor kPanelColor = clMedGray;
 
 // Display numbers: every test names its own in its ServerOptions, so that tests run in
-// parallel never share an X server. In use: 60 to 85 (window 60-67 and 84, strokes 68,
-// toolbar 69, 70, 79, closing 71-73, hot key 74-76 and 85, browse 77, 78, 82, 83,
+// parallel never share an X server. In use: 60 to 86 (window 60-67 and 84, strokes 68,
+// toolbar 69, 70, 79, closing 71-73, hot key 74-76, 85 and 86, browse 77, 78, 82, 83,
 // copy 80, loupe 81). scripts/run.sh takes one of 95-98.
 class E2ETest : public ::testing::Test {
  protected:

@@ -119,6 +119,18 @@ void XClient::SetNumLock(bool on) {
     throw std::runtime_error("NumLock did not change");
 }
 
+bool XClient::CapsLockOn() const {
+  XkbStateRec state;
+  XkbGetState(dpy_, XkbUseCoreKbd, &state);
+  return state.locked_mods & LockMask;
+}
+
+void XClient::SetCapsLock(bool on) {
+  if (CapsLockOn() != on) Tap(XK_Caps_Lock);
+  if (!WaitUntil([&] { return CapsLockOn() == on; }, 2000ms))
+    throw std::runtime_error("CapsLock did not change");
+}
+
 std::vector<Window> XClient::WindowsOfPid(long pid) const {
   std::vector<Window> found;
   const Atom pid_atom = XInternAtom(dpy_, "_NET_WM_PID", False);

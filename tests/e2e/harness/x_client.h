@@ -41,6 +41,8 @@ class XClient {
   void ShiftTab();
   void SetNumLock(bool on);  // waits until the lock has the state
   bool NumLockOn() const;
+  void SetCapsLock(bool on);
+  bool CapsLockOn() const;
 
   // Windows: viewable top-level-client windows whose _NET_WM_PID is pid.
   std::vector<Window> WindowsOfPid(long pid) const;
