@@ -66,10 +66,11 @@ Picture Strokes(int count, bool half_tone) {
   return p;
 }
 
-Picture HalfScreenHalfTone() {
+// Half-tone over the left `share` of the screen.
+Picture HalfTone(int share_percent) {
   Picture p;
   for (int y = 0; y < kHeight; ++y)
-    for (int x = (y & 1); x < kWidth / 2; x += 2) p.Dot(x, y, clBlue);
+    for (int x = (y & 1); x < kWidth * share_percent / 100; x += 2) p.Dot(x, y, clBlue);
   return p;
 }
 
@@ -115,7 +116,8 @@ int main(int argc, char** argv) {
   const Case cases[] = {{"no ink", Picture()},
                         {"50 solid strokes", Strokes(50, false)},
                         {"50 half-tone strokes", Strokes(50, true)},
-                        {"half the screen half-tone", HalfScreenHalfTone()}};
+                        {"half the screen half-tone", HalfTone(50)},
+                        {"whole screen half-tone", HalfTone(100)}};
   std::printf("%s shape, compositing manager %s\n", input_only ? "input" : "bounding",
               X11CompositorRunning(app.get(), 0) ? "running" : "absent");
   std::printf("%-28s %10s %12s %12s %14s %14s\n", "picture", "rectangles", "SetAll: server", "wall ms",
@@ -136,9 +138,9 @@ int main(int argc, char** argv) {
     const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // repaints that follow
     const double set_all = CpuMs(server.Pid()) - before;
-    // A 200 x 200 area changing place 40 times (the loupe moving): once over unchanged ink,
+    // A 200 x 200 area changing place 10 times (the loupe moving): once over unchanged ink,
     // once with a 20 x 20 block of it turned from ink to key or back.
-    constexpr int kUpdates = 40;
+    constexpr int kUpdates = 10;
     auto area = [](int i) { return Rect(i * 40, i * 20, i * 40 + 200, i * 20 + 200); };
     double before_updates = CpuMs(server.Pid());
     for (int i = 0; i < kUpdates; ++i) shape.Update(src, ToPixel(KeyColor), area(i));
