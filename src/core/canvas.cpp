@@ -219,7 +219,9 @@ void TCanvas::Rectangle(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
     // A wide pen runs along the rectangle's edges (pixel corners), centred on them, with
     // round joins: four capsules. Their corners overlap, which the three raster ops
     // tolerate (each is idempotent). The fill takes what the pen leaves inside.
-    const std::int64_t inset = (static_cast<std::int64_t>(Pen.Width) + 1) / 2;
+    // The pen covers at least w / 2 pixels inside each edge (a horizontal edge of odd width
+    // keeps only one of its two edge rows); the pen is painted after the fill.
+    const std::int64_t inset = static_cast<std::int64_t>(Pen.Width) / 2;
     if (fill) PaintRect(b, dirty, x1 + inset, y1 + inset, x2 - inset, y2 - inset, brush);
     const TCoord corners[5][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
     for (int i = 0; i < 4; ++i) {

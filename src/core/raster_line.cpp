@@ -94,7 +94,9 @@ TCapsuleRows::TCapsuleRows(std::int64_t x0, std::int64_t y0, std::int64_t x1, st
     } else {  // horizontal: the rows within the radius, whole
       lo_[2] = -HUGE_VAL, hi_[2] = HUGE_VAL;
       a_min_ = std::max(a_min_, -radius);
-      a_max_ = std::min(a_max_, radius);
+      // Half-open across: an odd width puts rows exactly on both edges, and only one of
+      // them belongs to a line w pixels wide. Even widths have no row on an edge.
+      a_max_ = std::min(a_max_, std::nextafter(radius, 0.0));
     }
     const double qy = fy0 + t1 * dy;
     ylo = std::min(py_, qy);

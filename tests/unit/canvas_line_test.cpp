@@ -151,13 +151,25 @@ TEST(WideLine, SameSegmentOnSurfacesOfTwoSizesClipsToEach) {
   EXPECT_EQ(big.Pixel(40, 4), clBlack);
 }
 
+// Odd widths put a row exactly on each edge: only one of the two belongs to the line.
 TEST(WideLine, HorizontalLineIsExactlyItsWidthHigh) {
+  for (int width : {2, 3, 6, 9, 15, 18}) {
+    TBitmap b(40, 40);
+    TCanvas& cv = b.Canvas();
+    cv.Pen.Width = width;
+    cv.MoveTo(12, 20);
+    cv.LineTo(28, 20);
+    int rows = 0;
+    for (int y = 0; y < 40; ++y) rows += b.Pixel(20, y) == clBlack;
+    EXPECT_EQ(rows, width) << "width " << width;
+    EXPECT_EQ(b.Pixel(20, 20 - width / 2), clBlack) << "width " << width;
+    EXPECT_EQ(b.Pixel(20, 19 + width / 2), clBlack) << "width " << width;
+  }
   TBitmap b(16, 16);
   TCanvas& cv = b.Canvas();
   cv.Pen.Width = 6;
   cv.MoveTo(4, 8);
   cv.LineTo(12, 8);
-  for (int y = 0; y < 16; ++y) EXPECT_EQ(b.Pixel(8, y) == clBlack, y >= 5 && y < 11) << y;
   for (int x = 0; x < 16; ++x) EXPECT_EQ(b.Pixel(x, 7) == clBlack, x >= 1 && x < 15) << x;
 }
 
