@@ -136,14 +136,23 @@ void TCanvas::LineTo(TCoord x, TCoord y) {
   if (!dirty.Empty()) Changed(dirty.Rect());
 }
 
-void TCanvas::Ellipse(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
+namespace {
+
+// Far corners clamped and reversed ones swapped; false when the rectangle is empty.
+bool NormalizeCorners(TCoord& x1, TCoord& y1, TCoord& x2, TCoord& y2) {
   x1 = ClampFar(x1);
   y1 = ClampFar(y1);
   x2 = ClampFar(x2);
   y2 = ClampFar(y2);
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
-  if (x1 == x2 || y1 == y2) return;
+  return x1 != x2 && y1 != y2;
+}
+
+}  // namespace
+
+void TCanvas::Ellipse(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
+  if (!NormalizeCorners(x1, y1, x2, y2)) return;
   const bool fill = Has(Brush), outline = Has(Pen);
   if (!fill && !outline) return;
   TBitmap& b = bitmap_;
@@ -195,13 +204,7 @@ void TCanvas::Ellipse(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
 }
 
 void TCanvas::Rectangle(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
-  x1 = ClampFar(x1);
-  y1 = ClampFar(y1);
-  x2 = ClampFar(x2);
-  y2 = ClampFar(y2);
-  if (x2 < x1) std::swap(x1, x2);
-  if (y2 < y1) std::swap(y1, y2);
-  if (x1 == x2 || y1 == y2) return;
+  if (!NormalizeCorners(x1, y1, x2, y2)) return;
   TBitmap& b = bitmap_;
   TDirty dirty;
   const TPaint brush = BrushPaint(Brush, Pen.Mode);
