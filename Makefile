@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: deps build run test unit-test e2e-test sanitize-test bench clean fuzz fuzz-smoke fuzz-build bench-memory bench-peer
+.PHONY: deps build run test unit-test e2e-test sanitize-test bench clean fuzz fuzz-smoke fuzz-build bench-memory bench-peer bench-browse
 
 deps:
 	@scripts/install-deps.sh
@@ -65,6 +65,15 @@ PEER_PROGRAM ?= $(BUILD)/src/platform/qt/lumiscribe
 bench-peer: build
 	scripts/install-deps.sh --with-peer
 	bench/peer/run.sh $(PEER_PROGRAM)
+
+# CPU cost of entering browse mode (ours and the X server's), with and without a compositor, at
+# 1920 x 1080 and 3840 x 2160. BROWSE_DISPLAY=:N runs the private Xvfb on that display.
+BROWSE_BUILD ?= build-browse
+BROWSE_DISPLAY ?=
+bench-browse: deps
+	cmake -S . -B $(BROWSE_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BROWSE_BUILD) -j $(JOBS) --target x11_shape_cost
+	bench/browse/run.sh $(BROWSE_BUILD)/tests/x11/x11_shape_cost $(BROWSE_DISPLAY)
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz

@@ -1,9 +1,12 @@
 // Prints the X server's CPU time (ms, from /proc/<pid>/stat, 10 ms ticks) for setting the key
 // shape of a full-screen window over some windows, for pictures from no ink to half a screen of
-// half-tone ink, and per update of a 200 x 200 area. Runs its own Xvfb.
-//   x11_shape_cost [--input-only] [--compositor] [--case N]
+// half-tone ink, and per update of a 200 x 200 area; also this process's CPU time for the
+// run-length pass and for the whole SetAll. Runs its own Xvfb (on the given display if any).
+//   x11_shape_cost [--input-only] [--compositor] [--case N]... [--size WxH] [--display :N]
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <set>
+#include <stdexcept>
 #include <random>
 #include <sstream>
 #include <string>
@@ -23,7 +29,7 @@
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
+int screen_width = 1920, screen_height = 1080;  // set once from --size
 
 // utime + stime of the process, in milliseconds.
 double CpuMs(pid_t pid) {
@@ -40,10 +46,17 @@ double CpuMs(pid_t pid) {
   return 1000.0 * double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
+// The same for this process, from getrusage: microseconds rather than whole ticks.
+double OwnCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return 1000.0 * double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
+
 struct Picture {
-  std::vector<TPixel> pixels = std::vector<TPixel>(std::size_t(kWidth) * kHeight, ToPixel(KeyColor));
+  std::vector<TPixel> pixels = std::vector<TPixel>(std::size_t(screen_width) * screen_height, ToPixel(KeyColor));
   void Dot(int x, int y, TColor c) {
-    if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) pixels[std::size_t(y) * kWidth + x] = ToPixel(c);
+    if (x >= 0 && y >= 0 && x < screen_width && y < screen_height) pixels[std::size_t(y) * screen_width + x] = ToPixel(c);
   }
 };
 
@@ -51,7 +64,7 @@ struct Picture {
 Picture Strokes(int count, bool half_tone) {
   Picture p;
   std::mt19937 rng(7);
-  std::uniform_int_distribution<int> px(0, kWidth - 1), py(0, kHeight - 1);
+  std::uniform_int_distribution<int> px(0, screen_width - 1), py(0, screen_height - 1);
   for (int s = 0; s < count; ++s) {
     const int x0 = px(rng), y0 = py(rng), x1 = px(rng), y1 = py(rng);
     const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) + 1;
@@ -69,14 +82,62 @@ Picture Strokes(int count, bool half_tone) {
 // Half-tone over the left `share` of the screen.
 Picture HalfTone(int share_percent) {
   Picture p;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = (y & 1); x < kWidth * share_percent / 100; x += 2) p.Dot(x, y, clBlue);
+  for (int y = 0; y < screen_height; ++y)
+    for (int x = (y & 1); x < screen_width * share_percent / 100; x += 2) p.Dot(x, y, clBlue);
   return p;
+}
+
+// An Xvfb on a display of the caller's choosing, for runs that must keep off the shared ones.
+class FixedXvfb {
+ public:
+  FixedXvfb(const std::string& display, int width, int height) : display_(display) {
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // not left behind when this tool is killed
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 1);
+      dup2(null, 2);
+      execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 500; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) break;  // display taken: that server exited
+      xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+      const bool up = !xcb_connection_has_error(c);
+      xcb_disconnect(c);
+      if (up) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Stop();
+    throw std::runtime_error("no Xvfb could be started on " + display);
+  }
+  ~FixedXvfb() { Stop(); }
+  const std::string& Display() const { return display_; }
+  pid_t Pid() const { return pid_; }
+
+ private:
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  std::string display_;
+  pid_t pid_ = -1;
+};
+
+XcbConnection ConnectTo(const std::string& display) {
+  XcbConnection c(xcb_connect(display.c_str(), nullptr));
+  if (xcb_connection_has_error(c.get())) throw std::runtime_error("cannot connect to " + display);
+  return c;
 }
 
 pid_t StartCompositor(const std::string& display) {
   const pid_t pid = fork();
   if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     setenv("DISPLAY", display.c_str(), 1);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 1);
@@ -91,23 +152,34 @@ pid_t StartCompositor(const std::string& display) {
 
 int main(int argc, char** argv) {
   bool input_only = false, compositor = false;
-  int only = -1;
+  std::set<long> only;
+  std::string display;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--case") && i + 1 < argc) only = std::atoi(argv[++i]);
+    if (!std::strcmp(argv[i], "--case") && i + 1 < argc) only.insert(std::atoi(argv[++i]));
+    if (!std::strcmp(argv[i], "--size") && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &screen_width, &screen_height);
+    if (!std::strcmp(argv[i], "--display") && i + 1 < argc) display = argv[++i];
     if (!std::strcmp(argv[i], "--input-only")) input_only = true;
     if (!std::strcmp(argv[i], "--compositor")) compositor = true;
   }
-  XvfbServer server(kWidth, kHeight);
-  pid_t picom = compositor ? StartCompositor(server.Display()) : -1;
+  std::unique_ptr<XvfbServer> shared_range;
+  std::unique_ptr<FixedXvfb> fixed;
+  if (display.empty()) {
+    shared_range = std::make_unique<XvfbServer>(screen_width, screen_height);
+    display = shared_range->Display();
+  } else {
+    fixed = std::make_unique<FixedXvfb>(display, screen_width, screen_height);
+  }
+  const pid_t server_pid = fixed ? fixed->Pid() : shared_range->Pid();
+  pid_t picom = compositor ? StartCompositor(display) : -1;
   if (compositor) std::this_thread::sleep_for(std::chrono::seconds(2));
-  XcbConnection other = Connect(server);
-  XcbConnection app = Connect(server);
+  XcbConnection other = ConnectTo(display);
+  XcbConnection app = ConnectTo(display);
   // A desktop of a few windows beneath.
-  MapWindow(other.get(), 0, 0, kWidth, kHeight, clGray);
+  MapWindow(other.get(), 0, 0, screen_width, screen_height, clGray);
   MapWindow(other.get(), 100, 100, 900, 700, clWhite);
   MapWindow(other.get(), 800, 300, 1000, 600, clYellow);
   // Like Qt's windows: no background for the server to paint, exposures reported to the client.
-  const xcb_window_t w = MapWindow(app.get(), 0, 0, kWidth, kHeight, kNoBackground, XCB_EVENT_MASK_EXPOSURE);
+  const xcb_window_t w = MapWindow(app.get(), 0, 0, screen_width, screen_height, kNoBackground, XCB_EVENT_MASK_EXPOSURE);
 
   struct Case {
     const char* name;
@@ -120,41 +192,49 @@ int main(int argc, char** argv) {
                         {"whole screen half-tone", HalfTone(100)}};
   std::printf("%s shape, compositing manager %s\n", input_only ? "input" : "bounding",
               X11CompositorRunning(app.get(), 0) ? "running" : "absent");
-  std::printf("%-28s %10s %12s %12s %14s %14s\n", "picture", "rectangles", "SetAll: server", "wall ms",
-              "Update: same", "changed");
+  std::printf("%dx%d\n", screen_width, screen_height);
+  std::printf("%-28s %10s %12s %12s %14s %14s %12s %12s\n", "picture", "rectangles", "SetAll: server", "wall ms",
+              "Update: same", "changed", "ours: runs", "ours: SetAll");
   for (const Case& c : cases) {
-    if (only >= 0 && &c - cases != only) continue;
+    if (!only.empty() && !only.count(long(&c - cases))) continue;
     X11KeyShape shape(app.get(), w, input_only);
     shape.Clear();
     Sync(app.get());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const PixelBufferSource src(c.picture.pixels.data(), kWidth, kHeight, kWidth);
-    const std::size_t rects = NonKeyRectangles(src, ToPixel(KeyColor)).size();
-    const double before = CpuMs(server.Pid());
+    const PixelBufferSource src(c.picture.pixels.data(), screen_width, screen_height, screen_width);
+    // The run-length pass alone, a few times over to even out the noise.
+    constexpr int kPasses = 5;
+    std::size_t rects = 0;
+    const double before_runs = OwnCpuMs();
+    for (int i = 0; i < kPasses; ++i) rects = NonKeyRectangles(src, ToPixel(KeyColor)).size();
+    const double runs = (OwnCpuMs() - before_runs) / kPasses;
+    const double before = CpuMs(server_pid);
+    const double ours_before = OwnCpuMs();
     const auto start = std::chrono::steady_clock::now();
     shape.SetAll(src, ToPixel(KeyColor));
     Sync(app.get());
     Sync(other.get());
     const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const double ours_set_all = OwnCpuMs() - ours_before;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // repaints that follow
-    const double set_all = CpuMs(server.Pid()) - before;
+    const double set_all = CpuMs(server_pid) - before;
     // A 200 x 200 area changing place 10 times (the loupe moving): once over unchanged ink,
     // once with a 20 x 20 block of it turned from ink to key or back.
     constexpr int kUpdates = 10;
     auto area = [](int i) { return Rect(i * 40, i * 20, i * 40 + 200, i * 20 + 200); };
-    double before_updates = CpuMs(server.Pid());
+    double before_updates = CpuMs(server_pid);
     for (int i = 0; i < kUpdates; ++i) shape.Update(src, ToPixel(KeyColor), area(i));
     Sync(app.get());
     Sync(other.get());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const double unchanged = (CpuMs(server.Pid()) - before_updates) / kUpdates;
+    const double unchanged = (CpuMs(server_pid) - before_updates) / kUpdates;
     Picture changing = c.picture;
-    const PixelBufferSource changing_src(changing.pixels.data(), kWidth, kHeight, kWidth);
-    before_updates = CpuMs(server.Pid());
+    const PixelBufferSource changing_src(changing.pixels.data(), screen_width, screen_height, screen_width);
+    before_updates = CpuMs(server_pid);
     for (int i = 0; i < kUpdates; ++i) {
       for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
-          TPixel& p = changing.pixels[std::size_t(i * 20 + 90 + y) * kWidth + i * 40 + 90 + x];
+          TPixel& p = changing.pixels[std::size_t(i * 20 + 90 + y) * screen_width + i * 40 + 90 + x];
           p = p == ToPixel(KeyColor) ? ToPixel(clRed) : ToPixel(KeyColor);
         }
       shape.Update(changing_src, ToPixel(KeyColor), area(i));
@@ -162,9 +242,9 @@ int main(int argc, char** argv) {
     Sync(app.get());
     Sync(other.get());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const double changed = (CpuMs(server.Pid()) - before_updates) / kUpdates;
-    std::printf("%-28s %10zu %12.0f %12ld %14.1f %14.1f\n", c.name, rects, set_all, long(wall.count()), unchanged,
-                changed);
+    const double changed = (CpuMs(server_pid) - before_updates) / kUpdates;
+    std::printf("%-28s %10zu %12.0f %12ld %14.1f %14.1f %12.1f %12.1f\n", c.name, rects, set_all,
+                long(wall.count()), unchanged, changed, runs, ours_set_all);
     std::fflush(stdout);
   }
   if (picom > 0) {

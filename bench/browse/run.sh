@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# What entering browse mode costs: the key shape set for the whole picture, at 1920 x 1080 and
+# 3840 x 2160, without a compositing manager (bounding shape) and under picom (input shape only).
+# CPU time is utime + stime (the X server's from /proc in 10 ms ticks, ours from getrusage),
+# shown also in 16 ms frames.
+#   bench/browse/run.sh SHAPE_COST_TOOL [DISPLAY]
+# DISPLAY (e.g. :120) is where the tool starts its Xvfb; without it the tool picks a free one.
+set -euo pipefail
+
+tool=${1:?usage: run.sh path/to/x11_shape_cost [:display]}
+display=${2:-}
+sizes=(1920x1080 3840x2160)
+cases=(--case 0 --case 1 --case 2 --case 3)
+display_args=()
+[[ -n $display ]] && display_args=(--display "$display")
+
+tool_pid=
+trap '[[ -n $tool_pid ]] && kill "$tool_pid" 2>/dev/null; exit 130' INT TERM
+
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+
+for size in "${sizes[@]}"; do
+  for mode in none picom; do
+    flags=()
+    [[ $mode == picom ]] && flags=(--input-only --compositor)
+    echo "== $size, compositor: $mode" >&2
+    out=$(mktemp)
+    "$tool" --size "$size" "${display_args[@]}" "${flags[@]}" "${cases[@]}" >"$out" &
+    tool_pid=$!
+    wait "$tool_pid"
+    tool_pid=
+    cat "$out" >&2
+    # Columns after the 28-character name: rectangles, server ms, wall ms, update same, update
+    # changed, our run-length pass ms, our SetAll ms.
+    awk -v size="$size" -v mode="$mode" '
+      NR > 3 && NF >= 8 {
+        name = substr($0, 1, 28); sub(/ +$/, "", name)
+        split(substr($0, 29), f, " ")
+        printf "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", size, mode, name, f[1], f[2], f[3], f[6], f[7]
+      }' "$out" >>"$results"
+    rm -f "$out"
+  done
+done
+
+echo
+echo "Entering browse mode (CPU ms; frames of 16 ms in brackets)"
+awk -F'\t' '
+  function fr(ms) { return sprintf("%6.0f ms = %5.1f frames", ms, ms / 16) }
+  BEGIN { printf "%-10s %-6s %-26s %10s  %-26s %-26s %-26s %8s\n", "size", "comp", "ink", "rectangles",
+          "X server", "ours: whole SetAll", "ours: run-length pass", "wall ms" }
+  { printf "%-10s %-6s %-26s %10s  %-26s %-26s %-26s %8s\n", $1, $2, $3, $4, fr($5), fr($8), fr($7), $6 }
+' "$results"
+
+echo
+echo "Targets"
+status=0
+check() {  # description, value, limit, unit
+  if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v < l) }'; then verdict=met; else verdict=MISSED; status=1; fi
+  printf "  %-66s %8s %s (limit %s)  %s\n" "$1" "$2" "$4" "$3" "$verdict"
+}
+value() {  # size, mode, ink, column
+  awk -F'\t' -v s="$1" -v m="$2" -v n="$3" -v c="$4" '$1 == s && $2 == m && $3 == n { print $c }' "$results"
+}
+check "X server, 50 half-tone strokes, 1920x1080, no compositor" \
+  "$(value 1920x1080 none '50 half-tone strokes' 5)" 400 ms
+check "X server, 50 half-tone strokes, 1920x1080, picom" \
+  "$(value 1920x1080 picom '50 half-tone strokes' 5)" 100 ms
+for size in "${sizes[@]}"; do
+  for mode in none picom; do
+    check "half the screen half-tone completes, $size, $mode (wall)" \
+      "$(value "$size" "$mode" 'half the screen half-tone' 6)" 2000 ms
+  done
+done
+for mode in none picom; do
+  check "X server, 50 solid strokes, 3840x2160, $mode" "$(value 3840x2160 "$mode" '50 solid strokes' 5)" 16 ms
+  check "ours (whole SetAll), 50 solid strokes, 3840x2160, $mode" \
+    "$(value 3840x2160 "$mode" '50 solid strokes' 8)" 16 ms
+done
+exit $status
