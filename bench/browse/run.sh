@@ -17,39 +17,51 @@ display_args=()
 tool_pid=
 trap '[[ -n $tool_pid ]] && kill "$tool_pid" 2>/dev/null; exit 130' INT TERM
 
-results=$(mktemp)
-trap 'rm -f "$results"' EXIT
+results=$(mktemp) first=$(mktemp) again=$(mktemp)
+trap 'rm -f "$results" "$first" "$again"' EXIT
+
+# One run per size and compositor: the first entry into browse mode (the shape's memory still
+# cold); --warm: entered again, the shape having been set once before.
+run_tool() {  # size, mode, warm flag or "", results file
+  local flags=() out
+  [[ $2 == picom ]] && flags=(--input-only --compositor)
+  [[ -n $3 ]] && flags+=("$3")
+  echo "== $1, compositor: $2 ${3:-}" >&2
+  out=$(mktemp)
+  "$tool" --size "$1" "${display_args[@]}" "${flags[@]}" "${cases[@]}" >"$out" &
+  tool_pid=$!
+  wait "$tool_pid"
+  tool_pid=
+  cat "$out" >&2
+  # Columns after the 28-character name: rectangles, server ms, wall ms, update same, update
+  # changed, our run-length pass ms, our SetAll ms, our key-mask record ms.
+  awk -v size="$1" -v mode="$2" '
+    NR > 3 && NF >= 9 {
+      name = substr($0, 1, 28); sub(/ +$/, "", name)
+      split(substr($0, 29), f, " ")
+      printf "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", size, mode, name, f[1], f[2], f[3], f[6], f[7], f[8]
+    }' "$out" >>"$4"
+  rm -f "$out"
+}
 
 for size in "${sizes[@]}"; do
   for mode in none picom; do
-    flags=()
-    [[ $mode == picom ]] && flags=(--input-only --compositor)
-    echo "== $size, compositor: $mode" >&2
-    out=$(mktemp)
-    "$tool" --size "$size" "${display_args[@]}" "${flags[@]}" "${cases[@]}" >"$out" &
-    tool_pid=$!
-    wait "$tool_pid"
-    tool_pid=
-    cat "$out" >&2
-    # Columns after the 28-character name: rectangles, server ms, wall ms, update same, update
-    # changed, our run-length pass ms, our SetAll ms.
-    awk -v size="$size" -v mode="$mode" '
-      NR > 3 && NF >= 8 {
-        name = substr($0, 1, 28); sub(/ +$/, "", name)
-        split(substr($0, 29), f, " ")
-        printf "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", size, mode, name, f[1], f[2], f[3], f[6], f[7]
-      }' "$out" >>"$results"
-    rm -f "$out"
+    run_tool "$size" "$mode" "" "$first"
+    run_tool "$size" "$mode" --warm "$again"
   done
 done
+# The first entry's figures, and ours on entering again as the last column.
+awk -F'\t' -v OFS='\t' 'NR == FNR { again[$1 FS $2 FS $3] = $8; next }
+  { print $0, again[$1 FS $2 FS $3] }' "$again" "$first" >"$results"
 
 echo
-echo "Entering browse mode (CPU ms; frames of 16 ms in brackets)"
+echo "Entering browse mode: CPU time, and in frames (fr) of 16 ms"
 awk -F'\t' '
-  function fr(ms) { return sprintf("%6.0f ms = %5.1f frames", ms, ms / 16) }
-  BEGIN { printf "%-10s %-6s %-26s %10s  %-26s %-26s %-26s %8s\n", "size", "comp", "ink", "rectangles",
-          "X server", "ours: whole SetAll", "ours: run-length pass", "wall ms" }
-  { printf "%-10s %-6s %-26s %10s  %-26s %-26s %-26s %8s\n", $1, $2, $3, $4, fr($5), fr($8), fr($7), $6 }
+  function fr(ms) { return sprintf("%5.0f ms = %5.1f fr", ms, ms / 16) }
+  BEGIN { printf "%-9s %-5s %-25s %7s  %-19s %-19s %-19s %-19s %-19s %7s\n", "size", "comp", "ink", "rects",
+          "X server", "ours: SetAll first", "ours: SetAll again", "ours: run-length", "ours: key mask", "wall ms" }
+  { printf "%-9s %-5s %-25s %7s  %-19s %-19s %-19s %-19s %-19s %7s\n", $1, $2, $3, $4, fr($5), fr($8), fr($10),
+           fr($7), fr($9), $6 }
 ' "$results"
 
 echo
@@ -74,7 +86,9 @@ for size in "${sizes[@]}"; do
 done
 for mode in none picom; do
   check "X server, 50 solid strokes, 3840x2160, $mode" "$(value 3840x2160 "$mode" '50 solid strokes' 5)" 16 ms
-  check "ours (whole SetAll), 50 solid strokes, 3840x2160, $mode" \
+  check "ours (SetAll, first entry), 50 solid strokes, 3840x2160, $mode" \
     "$(value 3840x2160 "$mode" '50 solid strokes' 8)" 16 ms
+  check "ours (SetAll, entered again), 50 solid strokes, 3840x2160, $mode" \
+    "$(value 3840x2160 "$mode" '50 solid strokes' 10)" 16 ms
 done
 exit $status

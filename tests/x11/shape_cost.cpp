@@ -2,7 +2,7 @@
 // shape of a full-screen window over some windows, for pictures from no ink to half a screen of
 // half-tone ink, and per update of a 200 x 200 area; also this process's CPU time for the
 // run-length pass and for the whole SetAll. Runs its own Xvfb (on the given display if any).
-//   x11_shape_cost [--input-only] [--compositor] [--case N]... [--size WxH] [--display :N]
+//   x11_shape_cost [--input-only] [--compositor] [--case N]... [--size WxH] [--display :N] [--warm]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -50,13 +50,15 @@ double CpuMs(pid_t pid) {
 double OwnCpuMs() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
-  return 1000.0 * double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+  return 1000.0 * double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
 }
 
 struct Picture {
   std::vector<TPixel> pixels = std::vector<TPixel>(std::size_t(screen_width) * screen_height, ToPixel(KeyColor));
   void Dot(int x, int y, TColor c) {
-    if (x >= 0 && y >= 0 && x < screen_width && y < screen_height) pixels[std::size_t(y) * screen_width + x] = ToPixel(c);
+    if (x >= 0 && y >= 0 && x < screen_width && y < screen_height)
+      pixels[std::size_t(y) * screen_width + x] = ToPixel(c);
   }
 };
 
@@ -151,7 +153,7 @@ pid_t StartCompositor(const std::string& display) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool input_only = false, compositor = false;
+  bool input_only = false, compositor = false, warm = false;
   std::set<long> only;
   std::string display;
   for (int i = 1; i < argc; ++i) {
@@ -160,6 +162,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--display") && i + 1 < argc) display = argv[++i];
     if (!std::strcmp(argv[i], "--input-only")) input_only = true;
     if (!std::strcmp(argv[i], "--compositor")) compositor = true;
+    if (!std::strcmp(argv[i], "--warm")) warm = true;
   }
   std::unique_ptr<XvfbServer> shared_range;
   std::unique_ptr<FixedXvfb> fixed;
@@ -179,7 +182,8 @@ int main(int argc, char** argv) {
   MapWindow(other.get(), 100, 100, 900, 700, clWhite);
   MapWindow(other.get(), 800, 300, 1000, 600, clYellow);
   // Like Qt's windows: no background for the server to paint, exposures reported to the client.
-  const xcb_window_t w = MapWindow(app.get(), 0, 0, screen_width, screen_height, kNoBackground, XCB_EVENT_MASK_EXPOSURE);
+  const xcb_window_t w =
+      MapWindow(app.get(), 0, 0, screen_width, screen_height, kNoBackground, XCB_EVENT_MASK_EXPOSURE);
 
   struct Case {
     const char* name;
@@ -193,21 +197,33 @@ int main(int argc, char** argv) {
   std::printf("%s shape, compositing manager %s\n", input_only ? "input" : "bounding",
               X11CompositorRunning(app.get(), 0) ? "running" : "absent");
   std::printf("%dx%d\n", screen_width, screen_height);
-  std::printf("%-28s %10s %12s %12s %14s %14s %12s %12s\n", "picture", "rectangles", "SetAll: server", "wall ms",
-              "Update: same", "changed", "ours: runs", "ours: SetAll");
+  std::printf("%-28s %10s %12s %12s %14s %14s %12s %12s %12s\n", "picture", "rectangles", "SetAll: server", "wall ms",
+              "Update: same", "changed", "ours: runs", "ours: SetAll", "ours: mask");
   for (const Case& c : cases) {
     if (!only.empty() && !only.count(long(&c - cases))) continue;
     X11KeyShape shape(app.get(), w, input_only);
+    const PixelBufferSource src(c.picture.pixels.data(), screen_width, screen_height, screen_width);
+    // --warm: the shape was set once before, as when browse mode is entered again.
+    if (warm) {
+      shape.SetAll(src, ToPixel(KeyColor));
+      Sync(app.get());
+    }
     shape.Clear();
     Sync(app.get());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const PixelBufferSource src(c.picture.pixels.data(), screen_width, screen_height, screen_width);
     // The run-length pass alone, a few times over to even out the noise.
     constexpr int kPasses = 5;
     std::size_t rects = 0;
     const double before_runs = OwnCpuMs();
     for (int i = 0; i < kPasses; ++i) rects = NonKeyRectangles(src, ToPixel(KeyColor)).size();
     const double runs = (OwnCpuMs() - before_runs) / kPasses;
+    // SetAll also records which pixels are key (one byte each); a warm record, as on a window
+    // entering browse mode again.
+    KeyMaskMemory mask;
+    mask.Record(src, ToPixel(KeyColor));
+    const double before_mask = OwnCpuMs();
+    for (int i = 0; i < kPasses; ++i) mask.Record(src, ToPixel(KeyColor));
+    const double mask_ms = (OwnCpuMs() - before_mask) / kPasses;
     const double before = CpuMs(server_pid);
     const double ours_before = OwnCpuMs();
     const auto start = std::chrono::steady_clock::now();
@@ -243,8 +259,8 @@ int main(int argc, char** argv) {
     Sync(other.get());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const double changed = (CpuMs(server_pid) - before_updates) / kUpdates;
-    std::printf("%-28s %10zu %12.0f %12ld %14.1f %14.1f %12.1f %12.1f\n", c.name, rects, set_all,
-                long(wall.count()), unchanged, changed, runs, ours_set_all);
+    std::printf("%-28s %10zu %12.0f %12ld %14.1f %14.1f %12.1f %12.1f %12.1f\n", c.name, rects, set_all,
+                long(wall.count()), unchanged, changed, runs, ours_set_all, mask_ms);
     std::fflush(stdout);
   }
   if (picom > 0) {
