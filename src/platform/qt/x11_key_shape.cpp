@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/qt/x11_support.h"
+#include "platform/qt/x11_window_state.h"
 
 namespace {
 
@@ -40,9 +41,30 @@ xcb_window_t X11KeyShape::CreateScratch(std::vector<xcb_void_cookie_t>& cookies)
   return scratch;
 }
 
-void X11KeyShape::CopyFromScratch(xcb_window_t scratch, std::vector<xcb_void_cookie_t>& cookies) const {
-  cookies.push_back(xcb_shape_combine_checked(connection_, XCB_SHAPE_SO_SET, Kind(), XCB_SHAPE_SK_BOUNDING, window_, 0,
-                                              0, scratch));
+// A reparenting window manager copies the window's bounding shape onto its frame whenever it
+// changes, in one request on a mapped window, which for a region of many boxes keeps the server
+// busy for seconds (or hangs it). Shaping the frame instead (the window inside stays unshaped)
+// gives the same see-through and click-through, and the manager has no bounding shape to copy.
+X11KeyShape::Target X11KeyShape::ShapedWindow() const {
+  Target target{window_};
+  if (composited_) return target;  // the input shape: the manager's copy costs no repaint
+  const xcb_window_t frame = X11FrameOf(connection_, window_);
+  if (!frame) return target;
+  X11Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+      connection_, xcb_translate_coordinates(connection_, window_, frame, 0, 0), nullptr));
+  if (!at) return target;
+  return {frame, at->dst_x, at->dst_y};
+}
+
+void X11KeyShape::CopyFromScratch(xcb_window_t scratch, const Target& target,
+                                  std::vector<xcb_void_cookie_t>& cookies) const {
+  cookies.push_back(xcb_shape_combine_checked(connection_, XCB_SHAPE_SO_SET, Kind(), XCB_SHAPE_SK_BOUNDING,
+                                              target.window, target.x, target.y, scratch));
+  // Clicks meet the window's input shape too; changing it repaints nothing, and the manager
+  // copies only the input shape onto the frame for it.
+  if (target.window != window_)
+    cookies.push_back(xcb_shape_combine_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                                                XCB_SHAPE_SK_BOUNDING, window_, 0, 0, scratch));
   cookies.push_back(xcb_destroy_window_checked(connection_, scratch));
 }
 
@@ -50,17 +72,21 @@ void X11KeyShape::SetAll(const KeyPixelSource& src, TPixel key) {
   if (!window_ || !X11HasShapeExtension(connection_)) return;
   const std::vector<ShapeRect> rects = NonKeyRectangles(src, key);
   sent_.Record(src, key);
+  const Target target = ShapedWindow();
   // Emptying first: the windows beneath are uncovered with a simple clip, so their repaint is
   // cheap (through a clip of many boxes it would cost the server seconds); the new shape then
   // only covers them again, which repaints nothing beneath.
   std::vector<xcb_void_cookie_t> cookies{xcb_shape_rectangles_checked(
-      connection_, XCB_SHAPE_SO_SET, Kind(), XCB_CLIP_ORDERING_UNSORTED, window_, 0, 0, 0, nullptr)};
+      connection_, XCB_SHAPE_SO_SET, Kind(), XCB_CLIP_ORDERING_UNSORTED, target.window, 0, 0, 0, nullptr)};
+  if (target.window != window_ && rects.empty())
+    cookies.push_back(xcb_shape_rectangles_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                                                   XCB_CLIP_ORDERING_UNSORTED, window_, 0, 0, 0, nullptr));
   if (!rects.empty()) {
     const xcb_window_t scratch = CreateScratch(cookies);
     cookies.push_back(xcb_shape_rectangles_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
                                                    XCB_CLIP_ORDERING_UNSORTED, scratch, 0, 0, 0, nullptr));
     UnionInChunks(connection_, XCB_SHAPE_SK_BOUNDING, scratch, rects, cookies);
-    CopyFromScratch(scratch, cookies);
+    CopyFromScratch(scratch, target, cookies);
   }
   X11DiscardErrors(connection_, cookies);
 }
@@ -75,19 +101,27 @@ void X11KeyShape::Update(const KeyPixelSource& src, TPixel key, TRect area) {
   const xcb_rectangle_t whole{static_cast<std::int16_t>(area.Left), static_cast<std::int16_t>(area.Top),
                               static_cast<std::uint16_t>(area.Right - area.Left),
                               static_cast<std::uint16_t>(area.Bottom - area.Top)};
+  const Target target = ShapedWindow();
   std::vector<xcb_void_cookie_t> cookies;
   const xcb_window_t scratch = CreateScratch(cookies);
+  // The scratch window takes the shape in our window's coordinates.
   cookies.push_back(xcb_shape_combine_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, Kind(), scratch,
-                                              0, 0, window_));
+                                              static_cast<std::int16_t>(-target.x),
+                                              static_cast<std::int16_t>(-target.y), target.window));
   cookies.push_back(xcb_shape_rectangles_checked(connection_, XCB_SHAPE_SO_SUBTRACT, XCB_SHAPE_SK_BOUNDING,
                                                  XCB_CLIP_ORDERING_YX_BANDED, scratch, 0, 0, 1, &whole));
   UnionInChunks(connection_, XCB_SHAPE_SK_BOUNDING, scratch, NonKeyRectangles(src, key, area), cookies);
-  CopyFromScratch(scratch, cookies);
+  CopyFromScratch(scratch, target, cookies);
   X11DiscardErrors(connection_, cookies);
 }
 
 void X11KeyShape::Clear() {
   sent_.Forget();
   if (!window_ || !X11HasShapeExtension(connection_)) return;
-  X11DiscardErrors(connection_, {xcb_shape_mask_checked(connection_, XCB_SHAPE_SO_SET, Kind(), window_, 0, 0, XCB_NONE)});
+  const Target target = ShapedWindow();
+  std::vector<xcb_void_cookie_t> cookies{
+      xcb_shape_mask_checked(connection_, XCB_SHAPE_SO_SET, Kind(), target.window, 0, 0, XCB_NONE)};
+  if (target.window != window_)
+    cookies.push_back(xcb_shape_mask_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window_, 0, 0, XCB_NONE));
+  X11DiscardErrors(connection_, cookies);
 }

@@ -28,8 +28,15 @@ class X11KeyShape {
  private:
   // composited: the input shape only; otherwise the bounding shape.
   xcb_shape_kind_t Kind() const { return composited_ ? XCB_SHAPE_SK_INPUT : XCB_SHAPE_SK_BOUNDING; }
+  // The window that carries the shape, and where our window lies in it: the window itself, or
+  // for a bounding shape the frame a reparenting window manager put it in.
+  struct Target {
+    xcb_window_t window = 0;
+    std::int16_t x = 0, y = 0;
+  };
+  Target ShapedWindow() const;
   xcb_window_t CreateScratch(std::vector<xcb_void_cookie_t>& cookies) const;
-  void CopyFromScratch(xcb_window_t scratch, std::vector<xcb_void_cookie_t>& cookies) const;
+  void CopyFromScratch(xcb_window_t scratch, const Target& target, std::vector<xcb_void_cookie_t>& cookies) const;
 
   xcb_connection_t* connection_;
   xcb_window_t window_;

@@ -31,10 +31,16 @@ xcb_window_t ParentOf(xcb_connection_t* c, xcb_window_t w, xcb_window_t* root = 
   return tree->parent;
 }
 
-// The window itself and, when a window manager reparented it, its frame (the ancestor just
-// below the root).
+// The window itself and, when a window manager reparented it, its frame.
 std::vector<xcb_window_t> WindowAndFrame(xcb_connection_t* c, xcb_window_t window) {
   std::vector<xcb_window_t> result{window};
+  if (const xcb_window_t frame = X11FrameOf(c, window)) result.push_back(frame);
+  return result;
+}
+
+}  // namespace
+
+xcb_window_t X11FrameOf(xcb_connection_t* c, xcb_window_t window) {
   xcb_window_t root = 0;
   xcb_window_t w = window;
   for (int depth = 0; depth < 16; ++depth) {
@@ -42,11 +48,8 @@ std::vector<xcb_window_t> WindowAndFrame(xcb_connection_t* c, xcb_window_t windo
     if (parent == 0 || parent == root) break;
     w = parent;
   }
-  if (w != window) result.push_back(w);
-  return result;
+  return w == window ? 0 : w;
 }
-
-}  // namespace
 
 bool X11CompositorRunning() {
   xcb_connection_t* c = X11Connection();
@@ -69,9 +72,14 @@ void X11SetHidden(xcb_connection_t* c, xcb_window_t window, bool hidden) {
   const xcb_atom_t opacity = Atom(c, "_NET_WM_WINDOW_OPACITY", false);
   const bool shape = X11HasShapeExtension(c);
   std::vector<xcb_void_cookie_t> cookies;
-  for (const xcb_window_t w : WindowAndFrame(c, window)) {
+  const std::vector<xcb_window_t> windows = WindowAndFrame(c, window);
+  for (const xcb_window_t w : windows) {
+    // The outermost window alone takes the shape: a shape change on a reparented window makes
+    // the window manager copy it onto the frame, late, where it could undo a key shape set
+    // on the frame meanwhile.
+    const bool outermost = w == windows.back();
     if (hidden) {
-      if (shape)
+      if (shape && outermost)
         cookies.push_back(xcb_shape_rectangles_checked(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
                                                        XCB_CLIP_ORDERING_UNSORTED, w, 0, 0, 0, nullptr));
       const std::uint32_t transparent = 0;
@@ -79,7 +87,7 @@ void X11SetHidden(xcb_connection_t* c, xcb_window_t window, bool hidden) {
         cookies.push_back(xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, w, opacity, XCB_ATOM_CARDINAL, 32,
                                                       1, &transparent));
     } else {
-      if (shape)
+      if (shape && outermost)
         cookies.push_back(xcb_shape_mask_checked(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, w, 0, 0, XCB_NONE));
       if (opacity != XCB_ATOM_NONE) cookies.push_back(xcb_delete_property_checked(c, w, opacity));
     }

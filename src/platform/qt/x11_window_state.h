@@ -8,9 +8,14 @@
 bool X11CompositorRunning();
 bool X11CompositorRunning(xcb_connection_t* connection, int screen);
 
-// Hidden: empty bounding shape + _NET_WM_WINDOW_OPACITY 0 (on the top-level and, when a window manager
-// reparents, the frame), which keeps the window out of a root capture with or without a compositor.
-// Showing again removes the bounding shape: a key shape in force must be set again afterwards.
+// The frame a window manager reparented the window into (its ancestor just below the root), or 0
+// when the window is a child of the root itself or cannot be asked.
+xcb_window_t X11FrameOf(xcb_connection_t* connection, xcb_window_t window);
+
+// Hidden: empty bounding shape (on the frame when a window manager reparented the window, else on
+// the window) + _NET_WM_WINDOW_OPACITY 0 (on both), which keeps the window out of a root capture
+// with or without a compositor. Showing again removes the bounding shape: a key shape in force
+// must be set again afterwards.
 void X11SetHidden(xcb_window_t window, bool hidden);
 void X11SetHidden(xcb_connection_t* connection, xcb_window_t window, bool hidden);
 
