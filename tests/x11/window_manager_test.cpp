@@ -115,6 +115,41 @@ TEST_F(WindowManagerTest, KeyPixelsShowTheDesktopThroughTheFrame) {
   EXPECT_TRUE(ScreenShows(w, 35, 25, clRed)) << "ink not shown";
 }
 
+TEST_F(WindowManagerTest, ChangedAreaLandsOnTheFrameWhereTheWindowLies) {
+  const xcb_window_t w = OpenManagedWindow(60, 40, clRed);
+  ASSERT_TRUE(Eventually([&] { return ScreenShows(w, 5, 5, clRed); }));
+  picture[std::size_t(30) * width + 50] = ToPixel(KeyColor);
+  X11KeyShape shape(app.get(), w, false);
+  const PixelBufferSource src(picture.data(), width, height, width);
+  shape.SetAll(src, ToPixel(KeyColor));
+  for (int y = 10; y < 20; ++y)
+    for (int x = 10; x < 30; ++x) picture[std::size_t(y) * width + x] = ToPixel(KeyColor);
+  shape.Update(src, ToPixel(KeyColor), Rect(5, 5, 35, 25));
+  EXPECT_TRUE(Eventually([&] { return ScreenShows(w, 10, 10, kDesktop) && ScreenShows(w, 29, 19, kDesktop); }))
+      << "changed key pixels not see-through";
+  EXPECT_TRUE(ScreenShows(w, 9, 10, clRed)) << "ink beside the change lost";
+  EXPECT_TRUE(ScreenShows(w, 30, 19, clRed)) << "ink beside the change lost";
+  EXPECT_TRUE(ScreenShows(w, 10, 20, clRed)) << "ink beside the change lost";
+  EXPECT_TRUE(ScreenShows(w, 50, 30, kDesktop)) << "see-through outside the change lost";
+}
+
+// The manager copies a changed bounding shape of the window onto its frame in one request,
+// which for many boxes costs the server seconds: the window itself must not carry one.
+TEST_F(WindowManagerTest, ManagerIsGivenNoBoundingShapeToCopy) {
+  const xcb_window_t w = OpenManagedWindow(60, 40, clRed);
+  ASSERT_TRUE(Eventually([&] { return ScreenShows(w, 5, 5, clRed); }));
+  for (int y = 0; y < height; ++y)
+    for (int x = (y & 1); x < width; x += 2) picture[std::size_t(y) * width + x] = ToPixel(KeyColor);
+  X11KeyShape shape(app.get(), w, false);
+  shape.SetAll(PixelBufferSource(picture.data(), width, height, width), ToPixel(KeyColor));
+  XcbPtr<xcb_shape_query_extents_reply_t> extents(
+      xcb_shape_query_extents_reply(app.get(), xcb_shape_query_extents(app.get(), w), nullptr));
+  ASSERT_TRUE(extents);
+  EXPECT_FALSE(extents->bounding_shaped);
+  EXPECT_TRUE(Eventually([&] { return ScreenShows(w, 1, 1, kDesktop) && ScreenShows(w, 0, 1, clRed); }))
+      << "half-tone not see-through between its dots";
+}
+
 TEST_F(WindowManagerTest, HiddenWindowAndFrameLeaveTheScreen) {
   const xcb_window_t w = OpenManagedWindow(60, 40, clRed);
   ASSERT_TRUE(Eventually([&] { return ScreenShows(w, 30, 20, clRed); }));
