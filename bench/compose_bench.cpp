@@ -12,6 +12,7 @@
 
 #include "core/form.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/started_form.h"
 #include "ratio_report.h"
 
 namespace {
@@ -19,12 +20,7 @@ namespace {
 // A form after start-up with a screen of the given size and the given share of ink.
 struct ComposeScene {
   ComposeScene(int width, int height, int ink_percent) {
-    desktop.screen_width = width;
-    desktop.screen_height = height;
-    desktop.PaintScreenPattern(7);
-    form = std::make_unique<TForm1>(desktop);
-    form->FormCreate(nullptr);
-    form->FormShow(nullptr);
+    form = StartForm(desktop, width, height, 7);
     TBitmap& ink = *form->bmPen;
     std::uint32_t seed = 12345;
     for (int y = 0; y < height; ++y) {

@@ -10,6 +10,7 @@
 
 #include "core/form.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/started_form.h"
 #include "ratio_report.h"
 
 namespace {
@@ -42,12 +43,7 @@ std::vector<TPoint> ShuttlePath() { return {{400, 300}, {420, 300}, {440, 300}, 
 
 struct ToolScene {
   ToolScene(Tool tool, bool shuttle) : tool(tool), path(shuttle ? ShuttlePath() : SerpentinePath()) {
-    desktop.screen_width = kWidth;
-    desktop.screen_height = kHeight;
-    desktop.PaintScreenPattern(3);
-    form = std::make_unique<TForm1>(desktop);
-    form->FormCreate(nullptr);
-    form->FormShow(nullptr);
+    form = StartForm(desktop, kWidth, kHeight, 3);
     if (tool == Tool::Eraser) {
       form->SetEraserMode();
       form->Eindex = 4;

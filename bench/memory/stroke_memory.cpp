@@ -8,6 +8,7 @@
 
 #include "core/form.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/started_form.h"
 
 namespace {
 
@@ -32,12 +33,7 @@ struct Lcg {
 class StrokeDriver {
  public:
   StrokeDriver() {
-    desktop_.screen_width = 1920;
-    desktop_.screen_height = 1080;
-    desktop_.PaintScreenPattern();
-    form_ = std::make_unique<TForm1>(desktop_);
-    form_->FormCreate(form_.get());
-    form_->FormShow(form_.get());
+    form_ = StartForm(desktop_, 1920, 1080);
   }
 
   // Press, ten moves, release; the tool, swatch and width change from stroke to stroke,

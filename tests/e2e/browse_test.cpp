@@ -1,19 +1,13 @@
 // Browse mode: the live desktop through every pixel without ink, clicks there reach
 // the desktop, a right click on ink reaches the program and brings back the pen.
 #include "core/palette.h"
+#include "harness/desk.h"
 #include "harness/e2e_test.h"
 #include "harness/fixture_pattern.h"
 
 namespace e2e {
 namespace {
 
-struct Desk {
-  const char* name;
-  int display;
-  bool window_manager;
-  bool compositor;
-};
-void PrintTo(const Desk& d, std::ostream* os) { *os << d.name << " on :" << d.display; }
 
 class Browse : public E2ETest, public ::testing::WithParamInterface<Desk> {};
 
@@ -74,7 +68,7 @@ TEST_P(Browse, DesktopShowsAndTakesClicksAroundTheInk) {
 INSTANTIATE_TEST_SUITE_P(Desks, Browse, ::testing::Values(Desk{"bare", 77, false, false}, Desk{"picom", 78, false, true},
                                                           Desk{"openbox", 82, true, false},
                                                           Desk{"openbox_picom", 83, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         DeskName);
 
 }  // namespace
 }  // namespace e2e

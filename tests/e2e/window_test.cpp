@@ -2,21 +2,13 @@
 // never has itself in a snapshot.
 #include <X11/keysym.h>
 
+#include "harness/desk.h"
 #include "harness/e2e_test.h"
 #include "harness/fixture_pattern.h"
 
 namespace e2e {
 namespace {
 
-struct Desk {
-  const char* name;
-  int display;
-  bool window_manager;
-  bool compositor;
-  int width = 1024, height = 768;
-};
-void PrintTo(const Desk& d, std::ostream* os) { *os << d.name << " on :" << d.display; }
-std::string DeskName(const ::testing::TestParamInfo<Desk>& info) { return info.param.name; }
 
 class WindowOnDesk : public E2ETest, public ::testing::WithParamInterface<Desk> {
  protected:

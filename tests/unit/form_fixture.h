@@ -6,6 +6,7 @@
 
 #include "core/form.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/started_form.h"
 
 class FormTest : public ::testing::Test {
  protected:
@@ -15,12 +16,7 @@ class FormTest : public ::testing::Test {
   void SetUp() override { Start(64, 48); }
 
   void Start(int width, int height) {
-    desktop.screen_width = width;
-    desktop.screen_height = height;
-    desktop.PaintScreenPattern();
-    form = std::make_unique<TForm1>(desktop);
-    form->FormCreate(form.get());
-    form->FormShow(form.get());
+    form = StartForm(desktop, width, height);
   }
 
   TBitmap& display() { return form->Image1.Picture(); }
