@@ -1,6 +1,7 @@
 #include "harness/clipboard.h"
 
 #include <cstdint>
+#include <fstream>
 
 #include "harness/process.h"
 
@@ -48,6 +49,26 @@ std::optional<Image> ReadClipboardImage(const std::string& display, const std::s
   ChildProcess xclip({"xclip", "-selection", "clipboard", "-t", "image/bmp", "-o"}, {{"DISPLAY", display}}, out);
   if (!xclip.WaitExit(std::chrono::milliseconds(10000)) || xclip.ExitStatus() != 0) return std::nullopt;
   return DecodeBmp(ReadFile(out));
+}
+
+std::unique_ptr<ChildProcess> OfferClipboardText(const std::string& display, const TempDir& dir,
+                                                 const std::string& name, const std::string& text) {
+  const std::string source = dir.File(name + ".txt");
+  {
+    std::ofstream out(source, std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+  // -quiet keeps xclip in the foreground, so it stays the process started here.
+  return std::make_unique<ChildProcess>(
+      std::vector<std::string>{"xclip", "-quiet", "-selection", "clipboard", "-i", source},
+      std::vector<std::pair<std::string, std::string>>{{"DISPLAY", display}}, dir.File(name + ".log"));
+}
+
+std::optional<std::string> ReadClipboardText(const std::string& display, const std::string& dir) {
+  const std::string out = dir + "/clipboard.txt";
+  ChildProcess xclip({"xclip", "-selection", "clipboard", "-t", "UTF8_STRING", "-o"}, {{"DISPLAY", display}}, out);
+  if (!xclip.WaitExit(std::chrono::milliseconds(10000)) || xclip.ExitStatus() != 0) return std::nullopt;
+  return ReadFile(out);
 }
 
 }  // namespace e2e

@@ -333,4 +333,8 @@ bool XClient::CompositorRunning() const {
   return XGetSelectionOwner(dpy_, sel) != None;
 }
 
+Window XClient::SelectionOwner(const std::string& selection) const {
+  return XGetSelectionOwner(dpy_, XInternAtom(dpy_, selection.c_str(), False));
+}
+
 }  // namespace e2e

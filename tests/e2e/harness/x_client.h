@@ -73,6 +73,8 @@ class XClient {
 
   // Owner of the compositing manager's selection for screen 0.
   bool CompositorRunning() const;
+  // The window that owns a selection ("CLIPBOARD", "PRIMARY"); None when nobody does.
+  Window SelectionOwner(const std::string& selection) const;
 
  private:
   unsigned NumLockMask() const;

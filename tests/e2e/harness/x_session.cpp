@@ -38,6 +38,15 @@ bool WindowManagerReady(const std::string& name) {
   return n == 1;
 }
 
+// Owner of the window manager's selection for screen 0 (None when no manager runs).
+Window WindowManagerOwner(const std::string& name) {
+  Display* d = XOpenDisplay(name.c_str());
+  if (!d) return None;
+  const Window owner = XGetSelectionOwner(d, XInternAtom(d, "WM_S0", False));
+  XCloseDisplay(d);
+  return owner;
+}
+
 bool CompositorReady(const std::string& name) {
   Display* d = XOpenDisplay(name.c_str());
   if (!d) return false;
@@ -60,13 +69,15 @@ XSession::XSession(const ServerOptions& options, const TempDir& dir) : options_(
   }
   const std::string screen =
       std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
-  server_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"Xvfb", name_, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-      std::vector<std::pair<std::string, std::string>>{}, dir.File("xvfb.log"));
+  std::vector<std::string> argv{"Xvfb", name_, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+  argv.insert(argv.end(), options.server_args.begin(), options.server_args.end());
+  server_ = std::make_unique<ChildProcess>(argv, std::vector<std::pair<std::string, std::string>>{},
+                                           dir.File("xvfb.log"));
   if (!WaitUntil([&] { return server_->Running() && Accepts(name_); }, 10000ms))
     throw std::runtime_error("Xvfb " + name_ + " did not come up: " + server_->Log());
 
   const std::vector<std::pair<std::string, std::string>> env{{"DISPLAY", name_}};
+  dir_ = dir.Path();
   if (options.window_manager) {
     wm_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"}, env,
                                          dir.File("openbox.log"));
@@ -80,6 +91,24 @@ XSession::XSession(const ServerOptions& options, const TempDir& dir) : options_(
     if (!WaitUntil([&] { return CompositorReady(name_); }, 10000ms))
       throw std::runtime_error("picom did not come up: " + compositor_->Log());
   }
+}
+
+bool XSession::KillWindowManager() {
+  if (!wm_) return true;
+  wm_->Signal(SIGKILL);
+  if (!wm_->WaitExit(5000ms)) return false;
+  wm_.reset();
+  return WaitUntil([&] { return WindowManagerOwner(name_) == None; }, 5000ms);
+}
+
+void XSession::StartWindowManager() {
+  // The property _NET_SUPPORTING_WM_CHECK outlives a killed manager: only the selection tells.
+  ++wm_starts_;
+  wm_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"},
+                                       std::vector<std::pair<std::string, std::string>>{{"DISPLAY", name_}},
+                                       dir_ + "/openbox-" + std::to_string(wm_starts_) + ".log");
+  if (!WaitUntil([&] { return WindowManagerOwner(name_) != None; }, 10000ms))
+    throw std::runtime_error("openbox did not come up again: " + wm_->Log());
 }
 
 XSession::~XSession() {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "harness/process.h"
 
@@ -14,6 +15,7 @@ struct ServerOptions {
   int height = 768;
   bool window_manager = false;  // openbox
   bool compositor = false;      // picom, xrender backend, no shadows or fading
+  std::vector<std::string> server_args;  // more Xvfb options, e.g. {"-extension", "BIG-REQUESTS"}
 };
 
 class XSession {
@@ -24,11 +26,21 @@ class XSession {
   const std::string& DisplayName() const { return name_; }
   const ServerOptions& Options() const { return options_; }
   ChildProcess& Server() { return *server_; }
+  // The window manager, while one runs (nullptr otherwise).
+  ChildProcess* WindowManager() { return wm_.get(); }
+  // Kills the window manager (SIGKILL, as a crash) and waits until it has gone and the X
+  // server has released its selection; false when it does not go.
+  bool KillWindowManager();
+  // Starts openbox again and waits until it holds the window manager's selection; throws
+  // otherwise.
+  void StartWindowManager();
 
  private:
   ServerOptions options_;
   std::string name_;
   std::unique_ptr<ChildProcess> server_, wm_, compositor_;
+  std::string dir_;
+  int wm_starts_ = 0;
 };
 
 }  // namespace e2e
