@@ -1,0 +1,89 @@
+// The window manager is killed and started again while the program runs: without one the
+// window must stay up with its ink; once the new manager has taken the window over,
+// everything must work as before: full screen, on top, strokes, the hot key, quitting.
+#include <X11/keysym.h>
+
+#include "harness/desk.h"
+#include "harness/e2e_test.h"
+#include "harness/fixture_pattern.h"
+
+namespace e2e {
+namespace {
+
+class WindowManagerRestart : public E2ETest, public ::testing::WithParamInterface<Desk> {
+ protected:
+  bool CoversScreen(Window w) {
+    const Rect g = x->RootGeometry(w);
+    return g.x == 0 && g.y == 0 && g.w == W() && g.h == H();
+  }
+  bool OnTopOfDesktop() {
+    const auto desktop_windows = x->WindowsOfPid(desktop->Process().Pid());
+    return !desktop_windows.empty() && x->IsAbove(program->MainWindow(), desktop_windows.front());
+  }
+};
+
+TEST_P(WindowManagerRestart, WindowMustStayUpAndWorkWhenTheManagerComesBack) {
+  ServerOptions o;
+  o.display = GetParam().display;
+  o.window_manager = true;
+  o.compositor = GetParam().compositor;
+  ASSERT_NO_FATAL_FAILURE(Start(o));
+  const Window w = program->MainWindow();
+  ASSERT_NE(x->TopLevel(w), w) << "openbox did not frame the window";
+
+  CoreModel model(FixtureImage(1, W(), H()));
+  Stroke(Line({100, 200}, {400, 260}, 10), 1, &model);
+  ASSERT_TRUE(ScreenBecomes(model.Picture())) << "the first stroke";
+
+  // No manager: the server hands the window back to the root, where it must stay mapped.
+  ASSERT_TRUE(session->KillWindowManager()) << "openbox did not go";
+  EXPECT_TRUE(WaitUntil([&] { return x->TopLevel(w) == w; })) << "the window stays in the dead manager's frame";
+  EXPECT_TRUE(x->Viewable(w)) << "the window went away with the window manager";
+  EXPECT_TRUE(CoversScreen(w)) << "the window no longer covers the screen";
+  EXPECT_TRUE(OnTopOfDesktop()) << "the desktop came above the window";
+  EXPECT_TRUE(ScreenBecomes(model.Picture())) << "the ink is gone without a window manager";
+  ASSERT_TRUE(program->Process().Running());
+
+  ASSERT_NO_THROW(session->StartWindowManager());
+  ASSERT_TRUE(WaitUntil([&] { return x->TopLevel(w) != w; }, 10000ms)) << "the new openbox never took the window over";
+  EXPECT_TRUE(WaitUntil([&] { return CoversScreen(w) && x->Viewable(w); }))
+      << "the managed window no longer covers the screen";
+  EXPECT_TRUE(ScreenBecomes(model.Picture())) << "the ink after the manager took the window over";
+
+  DesktopFixture later(session->DisplayName(), dir, "later", Rect{300, 200, 240, 160}, 5, /*managed=*/true);
+  std::vector<Window> later_windows;
+  ASSERT_TRUE(WaitUntil([&] { return !(later_windows = x->WindowsOfPid(later.Process().Pid())).empty(); }))
+      << "the later window never mapped";
+  EXPECT_TRUE(WaitUntil([&] { return x->IsAbove(w, later_windows.front()); }))
+      << "a window mapped after the restart comes above the program's";
+  EXPECT_TRUE(ScreenBecomes(model.Picture())) << "the later window shows through";
+
+  Stroke(Line({150, 500}, {600, 450}, 10), 1, &model);
+  EXPECT_TRUE(ScreenBecomes(model.Picture())) << "a stroke after the restart";
+
+  // Shift+Tab: eraser, browse (see-through on the new frame too), pen with a fresh snapshot.
+  HotKey();
+  HotKey();
+  EXPECT_TRUE(WaitSeeThrough(true)) << "the hot key does not reach browse mode after the restart";
+  const long mark = SnapshotMark();
+  HotKey();
+  EXPECT_TRUE(WaitSnapshotAfter(mark)) << "the hot key does not come back from browse mode";
+
+  ClickPanel(kQuitButton);
+  std::optional<Window> question;
+  ASSERT_TRUE(WaitUntil([&] { return (question = program->OtherWindow()).has_value(); })) << "no closing question";
+  ASSERT_TRUE(WaitUntil([&] {
+    const Window f = x->Focus();
+    return f != None && f != PointerRoot && x->TopLevel(f) == x->TopLevel(*question);
+  })) << "the closing question never takes the keyboard focus";
+  x->Tap(XK_Return);
+  ASSERT_TRUE(program->Process().WaitExit(5000ms)) << "Yes did not end the program";
+  EXPECT_EQ(program->Process().ExitStatus(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desks, WindowManagerRestart,
+                         ::testing::Values(Desk{"openbox", 93, true, false}, Desk{"openbox_picom", 94, true, true}),
+                         DeskName);
+
+}  // namespace
+}  // namespace e2e
