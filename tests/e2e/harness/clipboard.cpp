@@ -64,9 +64,10 @@ std::unique_ptr<ChildProcess> OfferClipboardText(const std::string& display, con
       std::vector<std::pair<std::string, std::string>>{{"DISPLAY", display}}, dir.File(name + ".log"));
 }
 
-std::optional<std::string> ReadClipboardText(const std::string& display, const std::string& dir) {
-  const std::string out = dir + "/clipboard.txt";
-  ChildProcess xclip({"xclip", "-selection", "clipboard", "-t", "UTF8_STRING", "-o"}, {{"DISPLAY", display}}, out);
+std::optional<std::string> ReadClipboardTarget(const std::string& display, const std::string& dir,
+                                               const std::string& target) {
+  const std::string out = dir + "/clipboard.target";
+  ChildProcess xclip({"xclip", "-selection", "clipboard", "-t", target, "-o"}, {{"DISPLAY", display}}, out);
   if (!xclip.WaitExit(std::chrono::milliseconds(10000)) || xclip.ExitStatus() != 0) return std::nullopt;
   return ReadFile(out);
 }

@@ -22,8 +22,13 @@ std::optional<Image> ReadClipboardImage(const std::string& display, const std::s
 std::unique_ptr<ChildProcess> OfferClipboardText(const std::string& display, const TempDir& dir,
                                                  const std::string& name, const std::string& text);
 
-// The clipboard's text (UTF8_STRING) as another program pastes it; nullopt when the owner
-// gives none.
-std::optional<std::string> ReadClipboardText(const std::string& display, const std::string& dir);
+// The bytes of one target of the clipboard (through xclip, which follows INCR transfers);
+// nullopt when the owner gives none.
+std::optional<std::string> ReadClipboardTarget(const std::string& display, const std::string& dir,
+                                               const std::string& target);
+// The clipboard's text (UTF8_STRING) as another program pastes it.
+inline std::optional<std::string> ReadClipboardText(const std::string& display, const std::string& dir) {
+  return ReadClipboardTarget(display, dir, "UTF8_STRING");
+}
 
 }  // namespace e2e

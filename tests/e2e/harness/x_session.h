@@ -15,7 +15,7 @@ struct ServerOptions {
   int height = 768;
   bool window_manager = false;  // openbox
   bool compositor = false;      // picom, xrender backend, no shadows or fading
-  std::vector<std::string> server_args;  // more Xvfb options, e.g. {"-extension", "BIG-REQUESTS"}
+  std::vector<std::string> server_args;  // more Xvfb options, e.g. {"-maxbigreqsize", "1"}
 };
 
 class XSession {
