@@ -2,12 +2,14 @@
 // and a message that names the lost connection, never by a signal (a crash, an abort).
 #include <signal.h>
 
+#include <string>
+
 #include "harness/e2e_test.h"
 
 namespace e2e {
 namespace {
 
-enum class Moment { kPenMode, kBrowseMode, kClosingQuestion };
+enum class Moment { kPenMode, kLeavingBrowseMode, kClosingQuestion };
 
 struct ServerLoss {
   const char* name;
@@ -26,11 +28,18 @@ TEST_P(XServerGone, ProgramMustExitWithAMessageNotCrashOrHang) {
   switch (GetParam().moment) {
     case Moment::kPenMode:
       break;
-    case Moment::kBrowseMode:
+    case Moment::kLeavingBrowseMode: {
       HotKey();
       HotKey();
       ASSERT_TRUE(WaitSeeThrough(true)) << "no browse mode";
+      // Leaving browse mode takes a snapshot on a connection of its own: the server dies
+      // once the window has hidden itself for it (while the snapshot is taken, or just after).
+      const long mark = SnapshotMark();
+      HotKey();
+      ASSERT_TRUE(WaitUntil([&] { return x->PropertyChanges("_NET_WM_WINDOW_OPACITY") > mark; }))
+          << "the window did not hide for the snapshot";
       break;
+    }
     case Moment::kClosingQuestion:
       ClickPanel(kQuitButton);
       ASSERT_TRUE(WaitUntil([&] { return program->OtherWindow().has_value(); })) << "the quit button asked nothing";
@@ -56,7 +65,7 @@ TEST_P(XServerGone, ProgramMustExitWithAMessageNotCrashOrHang) {
 
 INSTANTIATE_TEST_SUITE_P(Moments, XServerGone,
                          ::testing::Values(ServerLoss{"pen_mode", 90, Moment::kPenMode},
-                                           ServerLoss{"browse_mode", 91, Moment::kBrowseMode},
+                                           ServerLoss{"leaving_browse_mode", 91, Moment::kLeavingBrowseMode},
                                            ServerLoss{"closing_question", 92, Moment::kClosingQuestion}),
                          [](const auto& info) { return std::string(info.param.name); });
 
