@@ -1,7 +1,8 @@
-// Another program takes the clipboard from us: right after a copy, or while a third one is
-// still fetching our picture in an incremental (INCR) transfer. The program must run on and
-// copy again; the clipboard holds what its last owner set; the interrupted paste gets the
-// whole picture or nothing complete, never a cut-off file passed off as whole.
+// The clipboard taken from us or a paste cut off: another program takes the clipboard right
+// after a copy, or while a third one is still fetching our picture in an incremental (INCR)
+// transfer; or that paster goes away in the middle. The program must run on, draw and copy
+// again; the clipboard holds what its last owner set; an interrupted paste gets the whole
+// picture or nothing complete, never a cut-off file passed off as whole.
 #include <memory>
 
 #include "harness/clipboard.h"
@@ -15,7 +16,7 @@ namespace {
 
 constexpr const char* kOtherText = "テキスト from another program";
 
-class ClipboardTaken : public E2ETest {
+class ClipboardFault : public E2ETest {
  protected:
   ::testing::AssertionResult ClipboardBecomes(const Image& expected) {
     Difference last{-2, "nothing on the clipboard"};
@@ -31,14 +32,14 @@ class ClipboardTaken : public E2ETest {
     return ::testing::AssertionFailure() << last.count << " pixels differ, first " << last.first.value_or("?");
   }
 
-  // Clicks the copy button and waits until the program owns the clipboard.
+  // Clicks the copy button and waits until the clipboard's owner is neither nobody nor the
+  // other program (a copy over our own copy keeps the owner).
   Window Copy() {
-    const Window before = x->SelectionOwner("CLIPBOARD");
     ClickPanel(kCopyButton);
     Window owner = None;
     EXPECT_TRUE(WaitUntil([&] {
       owner = x->SelectionOwner("CLIPBOARD");
-      return owner != None && owner != before;
+      return owner != None && owner != others_owner_;
     })) << "the copy button did not take the clipboard";
     return owner;
   }
@@ -47,24 +48,30 @@ class ClipboardTaken : public E2ETest {
   void OtherProgramTakesClipboard(Window ours) {
     other_ = OfferClipboardText(session->DisplayName(), dir, "other", kOtherText);
     EXPECT_TRUE(WaitUntil([&] {
-      const Window owner = x->SelectionOwner("CLIPBOARD");
-      return owner != None && owner != ours;
+      others_owner_ = x->SelectionOwner("CLIPBOARD");
+      return others_owner_ != None && others_owner_ != ours;
     })) << "the other program did not take the clipboard: " << other_->Log();
   }
 
-  // After losing the clipboard: the program runs, draws and copies again.
-  void StillUsable(CoreModel& model, std::vector<Point> stroke) {
-    EXPECT_TRUE(program->Process().Running()) << "the program ended; output:\n" << program->Process().Log();
+  void ExpectOtherProgramsText() {
     EXPECT_EQ(ReadClipboardText(session->DisplayName(), dir.Path()).value_or("(no text)"), kOtherText)
         << "the clipboard does not hold what its last owner set";
+  }
+
+  // The program runs on: it draws and copies again, and the copy reads back as the picture.
+  void StillUsable(CoreModel& model, std::vector<Point> stroke) {
+    ASSERT_TRUE(program->Process().Running()) << "the program ended; output:\n" << program->Process().Log();
     Stroke(stroke, 1, &model);
-    EXPECT_TRUE(ScreenBecomes(model.Picture())) << "a stroke after the clipboard was taken";
+    EXPECT_TRUE(ScreenBecomes(model.Picture())) << "a stroke after the clipboard fault";
     Copy();
-    EXPECT_TRUE(ClipboardBecomes(model.Picture())) << "a copy after the clipboard was taken";
+    EXPECT_TRUE(ClipboardBecomes(model.Picture())) << "a copy after the clipboard fault";
   }
 
   std::unique_ptr<ChildProcess> other_;
+  Window others_owner_ = None;
 };
+
+class ClipboardTaken : public ClipboardFault {};
 
 TEST_F(ClipboardTaken, RightAfterACopyProgramMustRunOnAndCopyAgain) {
   ServerOptions o;
@@ -74,12 +81,23 @@ TEST_F(ClipboardTaken, RightAfterACopyProgramMustRunOnAndCopyAgain) {
   Stroke(Line({100, 200}, {400, 260}, 10), 1, &model);
   const Window ours = Copy();
   OtherProgramTakesClipboard(ours);
+  ExpectOtherProgramsText();
   StillUsable(model, Line({150, 500}, {600, 450}, 10));
 }
 
-TEST_F(ClipboardTaken, DuringAnIncrementalPasteMustNotCutThePictureShortOrHang) {
+enum class Cut { kOtherProgramTakesClipboard, kPasterGoes };
+struct PasteCut {
+  const char* name;
+  int display;
+  Cut cut;
+};
+void PrintTo(const PasteCut& p, std::ostream* os) { *os << p.name << " on :" << p.display; }
+
+class IncrementalPasteCut : public ClipboardFault, public ::testing::WithParamInterface<PasteCut> {};
+
+TEST_P(IncrementalPasteCut, MustNotCutThePictureShortNorHangTheProgram) {
   ServerOptions o;
-  o.display = 99;
+  o.display = GetParam().display;
   // Requests of at most 4 MiB (the least the server takes): the PNG of a noisy screen of
   // this size, about 5 MB, is too large for one property and goes in chunks.
   o.width = 1920;
@@ -105,28 +123,46 @@ TEST_F(ClipboardTaken, DuringAnIncrementalPasteMustNotCutThePictureShortOrHang) 
       },
       10000ms, 100ms))
       << "no whole PNG on the clipboard";
-
-  SelectionRead paste(session->DisplayName(), "CLIPBOARD", "image/png");
-  ASSERT_EQ(paste.Request(5000ms), SelectionRead::Answer::kIncremental)
-      << "the PNG of " << whole->size() << " bytes did not come as an incremental transfer";
-  EXPECT_EQ(static_cast<size_t>(paste.AnnouncedSize()), whole->size());
-  ASSERT_TRUE(paste.NextChunk(5000ms)) << "no first chunk";
-  ASSERT_LT(paste.Data().size(), whole->size()) << "the first chunk held everything: nothing to interrupt";
-
-  OtherProgramTakesClipboard(ours);
-  // The owner gives up after 5 s without a request for more: wait a little longer per chunk.
-  while (paste.NextChunk(7000ms)) {
-  }
   RecordProperty("png_bytes", static_cast<int>(whole->size()));
-  RecordProperty("chunks", paste.Chunks());
-  if (paste.Complete()) {
-    EXPECT_EQ(paste.Data().size(), whole->size()) << "the paste was closed early";
-    EXPECT_TRUE(paste.Data() == *whole) << "the paste differs from the picture's PNG";
-  } else {
-    RecordProperty("interrupted_paste", "abandoned after " + std::to_string(paste.Data().size()) + " bytes");
+
+  auto paste = std::make_unique<SelectionRead>(session->DisplayName(), "CLIPBOARD", "image/png");
+  ASSERT_EQ(paste->Request(5000ms), SelectionRead::Answer::kIncremental)
+      << "the PNG of " << whole->size() << " bytes did not come as an incremental transfer";
+  EXPECT_EQ(static_cast<size_t>(paste->AnnouncedSize()), whole->size());
+  ASSERT_TRUE(paste->NextChunk(5000ms)) << "no first chunk";
+  ASSERT_LT(paste->Data().size(), whole->size()) << "the first chunk held everything: nothing to interrupt";
+
+  switch (GetParam().cut) {
+    case Cut::kOtherProgramTakesClipboard:
+      OtherProgramTakesClipboard(ours);
+      // The owner gives up after 5 s without a request for more: wait a little longer per chunk.
+      while (paste->NextChunk(7000ms)) {
+      }
+      RecordProperty("chunks", paste->Chunks());
+      if (paste->Complete()) {
+        EXPECT_EQ(paste->Data().size(), whole->size()) << "the paste was closed early";
+        EXPECT_TRUE(paste->Data() == *whole) << "the paste differs from the picture's PNG";
+      } else {
+        RecordProperty("interrupted_paste", "abandoned after " + std::to_string(paste->Data().size()) + " bytes");
+      }
+      ExpectOtherProgramsText();
+      break;
+    case Cut::kPasterGoes:
+      // Its window goes with its connection; the program keeps the clipboard.
+      paste.reset();
+      ASSERT_TRUE(program->Process().Running()) << "the program ended; output:\n" << program->Process().Log();
+      EXPECT_TRUE(ClipboardBecomes(model.Picture())) << "the clipboard after the paster went";
+      break;
   }
   StillUsable(model, Line({150, 500}, {600, 450}, 10));
+  RecordProperty("program_output", program->Process().Log());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, IncrementalPasteCut,
+    ::testing::Values(PasteCut{"other_program_takes_clipboard", 99, Cut::kOtherProgramTakesClipboard},
+                      PasteCut{"paster_goes", 96, Cut::kPasterGoes}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e
