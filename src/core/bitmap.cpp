@@ -22,6 +22,7 @@ void TBitmap::SetSize(int w, int h) {
     std::copy_n(pixels_.data() + static_cast<std::size_t>(y) * width_, keep_w,
                 resized.data() + static_cast<std::size_t>(y) * w);
   pixels_.swap(resized);
+  ++generation_;
   width_ = w;
   height_ = h;
 }
@@ -29,6 +30,7 @@ void TBitmap::SetSize(int w, int h) {
 void TBitmap::Assign(const TBitmap& src) {
   if (&src == this) return;
   pixels_ = src.pixels_;
+  ++generation_;
   width_ = src.width_;
   height_ = src.height_;
   Transparent = src.Transparent;
@@ -38,6 +40,8 @@ void TBitmap::Assign(const TBitmap& src) {
 void TBitmap::TakeOver(TBitmap& src) {
   if (&src == this) return;
   pixels_.swap(src.pixels_);
+  ++generation_;
+  ++src.generation_;
   width_ = src.width_;
   height_ = src.height_;
   Transparent = src.Transparent;

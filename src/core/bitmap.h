@@ -35,9 +35,16 @@ class TBitmap {
 
   TCanvas& Canvas();  // created at first use; keeps its pen, brush and position
 
-  TPixel* ScanLine(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  // Every writable access counts as a write (see Generation).
+  TPixel* ScanLine(int y) {
+    ++generation_;
+    return pixels_.data() + static_cast<std::size_t>(y) * width_;
+  }
   const TPixel* ScanLine(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
-  TPixel* Bits() { return pixels_.data(); }
+  TPixel* Bits() {
+    ++generation_;
+    return pixels_.data();
+  }
   const TPixel* Bits() const { return pixels_.data(); }
   bool Contains(std::int64_t x, std::int64_t y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
@@ -45,9 +52,15 @@ class TBitmap {
   TColor Pixel(int x, int y) const { return ToColor(*(ScanLine(y) + x)); }
   void SetPixel(int x, int y, TColor c) { *(ScanLine(y) + x) = ToPixel(c); }
 
+  // Grows with every access that may write pixels (writable rows, resizing, Assign,
+  // TakeOver): while it stays the same, so do the pixels. Lets a copy of the pixels be kept
+  // in step without comparing them.
+  std::uint64_t Generation() const { return generation_; }
+
  private:
   int width_ = 0;
   int height_ = 0;
   std::vector<TPixel> pixels_;
+  std::uint64_t generation_ = 0;
   std::unique_ptr<TCanvas> canvas_;
 };

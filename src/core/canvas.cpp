@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "core/raster_blitter.h"
 #include "core/raster_copy.h"
@@ -103,7 +104,42 @@ void PaintOutside(std::int64_t l, std::int64_t r, std::int64_t il, std::int64_t 
 
 }  // namespace
 
+// Brackets every drawing operation for the change tracking: a write to the bitmap since the
+// canvas's own last one came from elsewhere, while the operation's own writes are covered
+// by what it reports. One cut short by an exception may have written pixels it never reported.
+class TCanvas::WriteScope {
+ public:
+  explicit WriteScope(TCanvas& canvas) : canvas_(canvas), exceptions_(std::uncaught_exceptions()) {
+    Tracking& t = canvas_.tracking_;
+    if (t.on && canvas_.bitmap_.Generation() != t.generation) t.complete = false;
+  }
+  ~WriteScope() {
+    Tracking& t = canvas_.tracking_;
+    if (std::uncaught_exceptions() > exceptions_) t.complete = false;
+    t.generation = canvas_.bitmap_.Generation();
+  }
+  WriteScope(const WriteScope&) = delete;
+  WriteScope& operator=(const WriteScope&) = delete;
+
+ private:
+  TCanvas& canvas_;
+  int exceptions_;
+};
+
+void TCanvas::StartTracking() {
+  tracking_.on = true;
+  tracking_.complete = true;
+  tracking_.generation = bitmap_.Generation();
+  tracking_.changes = {};
+}
+
 void TCanvas::Changed(const TCanvasRect& clipped) {
+  if (tracking_.on) {
+    TCanvasRect& c = tracking_.changes;
+    c = c.Left >= c.Right ? clipped
+                          : TCanvasRect{std::min(c.Left, clipped.Left), std::min(c.Top, clipped.Top),
+                                        std::max(c.Right, clipped.Right), std::max(c.Bottom, clipped.Bottom)};
+  }
   if (OnChange) OnChange(clipped);
 }
 
@@ -113,6 +149,7 @@ void TCanvas::MoveTo(TCoord x, TCoord y) {
 }
 
 void TCanvas::LineTo(TCoord x, TCoord y) {
+  WriteScope scope(*this);
   x = ClampFar(x);
   y = ClampFar(y);
   const TCoord x0 = pen_x_, y0 = pen_y_;
@@ -152,6 +189,7 @@ bool NormalizeCorners(TCoord& x1, TCoord& y1, TCoord& x2, TCoord& y2) {
 }  // namespace
 
 void TCanvas::Ellipse(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
+  WriteScope scope(*this);
   if (!NormalizeCorners(x1, y1, x2, y2)) return;
   const bool fill = Has(Brush), outline = Has(Pen);
   if (!fill && !outline) return;
@@ -204,6 +242,7 @@ void TCanvas::Ellipse(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
 }
 
 void TCanvas::Rectangle(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
+  WriteScope scope(*this);
   if (!NormalizeCorners(x1, y1, x2, y2)) return;
   TBitmap& b = bitmap_;
   TDirty dirty;
@@ -237,6 +276,7 @@ void TCanvas::Rectangle(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
 }
 
 void TCanvas::FillRect(const TCanvasRect& r) {
+  WriteScope scope(*this);
   if (!Has(Brush)) return;
   TDirty dirty;
   const std::int64_t l = ClampFar(r.Left), t = ClampFar(r.Top), rt = ClampFar(r.Right), btm = ClampFar(r.Bottom);
@@ -246,6 +286,7 @@ void TCanvas::FillRect(const TCanvasRect& r) {
 }
 
 void TCanvas::FrameRect(const TCanvasRect& rect) {
+  WriteScope scope(*this);
   if (!Has(Brush)) return;
   const std::int64_t l = ClampFar(rect.Left), t = ClampFar(rect.Top), r = ClampFar(rect.Right),
                      btm = ClampFar(rect.Bottom);
@@ -266,27 +307,38 @@ TColor TCanvas::Pixels(TCoord x, TCoord y) const {
 }
 
 void TCanvas::SetPixels(TCoord x, TCoord y, TColor c) {
+  WriteScope scope(*this);
   if (!bitmap_.Contains(x, y)) return;
   bitmap_.SetPixel(static_cast<int>(x), static_cast<int>(y), c);
   Changed({x, y, x + 1, y + 1});
 }
 
 void TCanvas::Draw(TCoord x, TCoord y, const TBitmap& b) {
+  WriteScope scope(*this);
   const TDirty dirty = raster::DrawBitmap(bitmap_, x, y, b);
   if (!dirty.Empty()) Changed(dirty.Rect());
 }
 
 void TCanvas::DrawLayers(TCoord x, TCoord y, const TBitmap& below, const TBitmap& above) {
+  WriteScope scope(*this);
   const TDirty dirty = raster::DrawLayers(bitmap_, x, y, below, above);
   if (!dirty.Empty()) Changed(dirty.Rect());
 }
 
+void TCanvas::ComposeLayers(const TCanvasRect& area, const TBitmap& below, const TBitmap& above) {
+  WriteScope scope(*this);
+  const TDirty dirty = raster::ComposeLayers(bitmap_, area, below, above);
+  if (!dirty.Empty()) Changed(dirty.Rect());
+}
+
 void TCanvas::StretchDraw(const TCanvasRect& r, const TBitmap& b) {
+  WriteScope scope(*this);
   const TDirty dirty = raster::StretchBitmap(bitmap_, r, b);
   if (!dirty.Empty()) Changed(dirty.Rect());
 }
 
 void TCanvas::BitBlt(TCoord x, TCoord y, TCoord w, TCoord h, const TBitmap& src, TCoord sx, TCoord sy) {
+  WriteScope scope(*this);
   const TDirty dirty = raster::CopyBlock(bitmap_, x, y, w, h, src, sx, sy);
   if (!dirty.Empty()) Changed(dirty.Rect());
 }

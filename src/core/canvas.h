@@ -107,9 +107,31 @@ class TCanvas {
   // The result of Draw(x, y, below) then Draw(x, y, above), in one pass over memory when
   // both have the same size and below carries no transparency mark.
   void DrawLayers(TCoord x, TCoord y, const TBitmap& below, const TBitmap& above);
+  // Within area (clipped to the surface): the result of Draw(0, 0, below) then
+  // Draw(0, 0, above), where all three have one size and below carries no transparency
+  // mark; otherwise the same as DrawLayers(0, 0, below, above) on the whole surface.
+  // Writes and reports only the rows and columns whose pixels actually change.
+  void ComposeLayers(const TCanvasRect& area, const TBitmap& below, const TBitmap& above);
+
+  // Keeping something in step with the pixels without comparing them: from StartTracking()
+  // on, the canvas gathers the bounds of its own changes. Writes that bypass it (rows
+  // written directly, a resize, Assign, TakeOver, another canvas) cannot be gathered;
+  // TrackedAll() is then false and only a full look at the pixels is right.
+  void StartTracking();
+  bool TrackedAll() const { return tracking_.on && tracking_.complete && tracking_.generation == bitmap_.Generation(); }
+  // Bounds of the changes since StartTracking(); Left == Right when there were none.
+  TCanvasRect TrackedChanges() const { return tracking_.changes; }
 
  private:
+  class WriteScope;
+  struct Tracking {
+    bool on = false;
+    bool complete = false;
+    std::uint64_t generation = 0;  // the bitmap's after the canvas's last write
+    TCanvasRect changes;
+  };
   void Changed(const TCanvasRect& clipped);
+  Tracking tracking_;
   TBitmap& bitmap_;
   TCoord pen_x_ = 0;
   TCoord pen_y_ = 0;

@@ -164,4 +164,18 @@ class TForm1 : public TForm {
 
  private:
   void FillRecordedPoints();  // fills the record's gaps and restarts it when it is full
+
+  // What the display was last composed from (core/surfaces.cpp): while none of it changed
+  // other than through the display's and the ink layer's canvases, the next composition
+  // need only redo what those canvases changed.
+  struct TComposedFrom {
+    const TBitmap* display = nullptr;
+    const TBitmap* background = nullptr;
+    const TBitmap* ink = nullptr;
+    std::uint64_t background_generation = 0;
+    bool background_transparent = false;
+    bool ink_transparent = false;
+    TColor ink_key = 0;
+  };
+  TComposedFrom composed_from_;
 };

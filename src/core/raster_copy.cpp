@@ -118,6 +118,82 @@ TDirty DrawLayers(TBitmap& dst, TCoord x, TCoord y, const TBitmap& below, const 
 
 namespace {
 
+// Row composition that leaves pixels already right untouched. The rows are compared in
+// blocks first (the comparison vectorises), then pixel by pixel inside the first and the
+// last block that differ.
+template <bool Keyed>
+class TComposeRow {
+ public:
+  TComposeRow(const TPixel* below, const TPixel* above, TPixel key) : below_(below), above_(above), key_(key) {}
+
+  TPixel At(std::int64_t i) const {
+    if constexpr (Keyed) {
+      const TPixel a = above_[i], m = Keep(a, key_);
+      return (a & m) | (below_[i] & ~m);
+    } else {
+      return above_[i];
+    }
+  }
+
+  // Writes the differing pixels of d[0, n); returns the first and one past the last column
+  // written (first == end: the row was right already).
+  void Into(TPixel* __restrict d, std::int64_t n, std::int64_t& first, std::int64_t& end) const {
+    constexpr std::int64_t kBlock = 16;
+    std::int64_t i = 0;
+    while (i + kBlock <= n && !BlockDiffers(d, i)) i += kBlock;
+    while (i < n && At(i) == d[i]) ++i;
+    first = end = i;
+    if (i == n) return;
+    std::int64_t j = n;
+    while (j - kBlock > i && !BlockDiffers(d, j - kBlock)) j -= kBlock;
+    while (At(j - 1) == d[j - 1]) --j;
+    for (std::int64_t k = i; k < j; ++k) d[k] = At(k);
+    end = j;
+  }
+
+ private:
+  bool BlockDiffers(const TPixel* d, std::int64_t at) const {
+    TPixel acc = 0;
+    for (std::int64_t k = at; k < at + 16; ++k) acc |= At(k) ^ d[k];
+    return acc != 0;
+  }
+
+  const TPixel* below_;
+  const TPixel* above_;
+  TPixel key_;
+};
+
+template <bool Keyed>
+TDirty ComposeRows(TBitmap& dst, const TPlacement& p, const TBitmap& below, const TBitmap& above) {
+  TDirty dirty;
+  const TPixel key = ToColor(above.TransparentColor);
+  for (std::int64_t y = p.top; y < p.bottom; ++y) {
+    const int row = static_cast<int>(y);
+    const TComposeRow<Keyed> compose(below.ScanLine(row) + p.left, above.ScanLine(row) + p.left, key);
+    std::int64_t first = 0, end = 0;
+    compose.Into(dst.ScanLine(row) + p.left, p.right - p.left, first, end);
+    if (first < end) dirty.Add(p.left + first, y, p.left + end, y + 1);
+  }
+  return dirty;
+}
+
+}  // namespace
+
+TDirty ComposeLayers(TBitmap& dst, const TCanvasRect& area, const TBitmap& below, const TBitmap& above) {
+  const bool same_size = dst.Width() == below.Width() && dst.Height() == below.Height() &&
+                         above.Width() == below.Width() && above.Height() == below.Height();
+  if (!same_size || below.Transparent || &below == &dst || &above == &dst) return DrawLayers(dst, 0, 0, below, above);
+  TPlacement p;
+  p.left = std::max<std::int64_t>(area.Left, 0);
+  p.top = std::max<std::int64_t>(area.Top, 0);
+  p.right = std::min<std::int64_t>(area.Right, dst.Width());
+  p.bottom = std::min<std::int64_t>(area.Bottom, dst.Height());
+  if (p.Empty()) return {};
+  return above.Transparent ? ComposeRows<true>(dst, p, below, above) : ComposeRows<false>(dst, p, below, above);
+}
+
+namespace {
+
 // Source index of each destination index k in [first, first + count) when size src_n is
 // scaled to dst_n: the source pixel under the destination pixel's centre,
 // floor((2k + 1) * src_n / (2 * dst_n)).

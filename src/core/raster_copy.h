@@ -11,6 +11,10 @@ namespace raster {
 TDirty DrawBitmap(TBitmap& dst, TCoord x, TCoord y, const TBitmap& b);
 // Draw(below) then Draw(above); one pass when the layers have one size and below is opaque.
 TDirty DrawLayers(TBitmap& dst, TCoord x, TCoord y, const TBitmap& below, const TBitmap& above);
+// Within area, what DrawLayers(dst, 0, 0, below, above) gives, writing only the pixels
+// that differ and returning their bounds; where the three sizes differ or below is
+// transparent, DrawLayers on the whole surface.
+TDirty ComposeLayers(TBitmap& dst, const TCanvasRect& area, const TBitmap& below, const TBitmap& above);
 TDirty StretchBitmap(TBitmap& dst, const TCanvasRect& r, const TBitmap& b);
 TDirty CopyBlock(TBitmap& dst, TCoord x, TCoord y, TCoord w, TCoord h, const TBitmap& src, TCoord sx, TCoord sy);
 
