@@ -42,6 +42,15 @@ TEST_P(WindowManagerRestart, WindowMustStayUpAndWorkWhenTheManagerComesBack) {
   EXPECT_TRUE(CoversScreen(w)) << "the window no longer covers the screen";
   EXPECT_TRUE(OnTopOfDesktop()) << "the desktop came above the window";
   EXPECT_TRUE(ScreenBecomes(model.Picture())) << "the ink is gone without a window manager";
+  // Nobody keeps the stacking now: a window mapped meanwhile comes on top, and the program
+  // must raise itself above it.
+  DesktopFixture meanwhile(session->DisplayName(), dir, "meanwhile", Rect{500, 300, 200, 150}, 4, /*managed=*/true);
+  std::vector<Window> meanwhile_windows;
+  ASSERT_TRUE(WaitUntil([&] { return !(meanwhile_windows = x->WindowsOfPid(meanwhile.Process().Pid())).empty(); }))
+      << "the window mapped without a manager never showed";
+  EXPECT_TRUE(WaitUntil([&] { return x->IsAbove(w, meanwhile_windows.front()); }))
+      << "a window mapped without a manager stays above the program's";
+  EXPECT_TRUE(ScreenBecomes(model.Picture())) << "the window mapped without a manager shows through";
   ASSERT_TRUE(program->Process().Running());
 
   ASSERT_NO_THROW(session->StartWindowManager());
