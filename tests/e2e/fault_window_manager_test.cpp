@@ -94,5 +94,93 @@ INSTANTIATE_TEST_SUITE_P(Desks, WindowManagerRestart,
                          ::testing::Values(Desk{"openbox", 93, true, false}, Desk{"openbox_picom", 94, true, true}),
                          DeskName);
 
+class WindowManagerGone : public E2ETest {
+ protected:
+  // The closing question is open and has the keyboard focus.
+  Window AskToQuit() {
+    ClickPanel(kQuitButton);
+    std::optional<Window> question;
+    EXPECT_TRUE(WaitUntil([&] { return (question = program->OtherWindow()).has_value(); })) << "no closing question";
+    return question.value_or(None);
+  }
+  bool Focused(Window w) {
+    const Window f = x->Focus();
+    return f != None && f != PointerRoot && x->TopLevel(f) == x->TopLevel(w);
+  }
+};
+
+// The question holds all input: hidden behind the full-screen window, it leaves the program
+// looking frozen. Without a manager our window raises itself above each window mapped later;
+// a manager that dies hands the windows back to the root in an order of its own.
+TEST_F(WindowManagerGone, ClosingQuestionMustStayAboveTheWindow) {
+  ServerOptions o;
+  o.display = 97;
+  o.window_manager = true;
+  ASSERT_NO_FATAL_FAILURE(Start(o));
+  const Window w = program->MainWindow();
+  const Window question = AskToQuit();
+  ASSERT_NE(question, None);
+  ASSERT_TRUE(x->IsAbove(question, w)) << "the question opened beneath the window";
+
+  ASSERT_TRUE(session->KillWindowManager()) << "openbox did not go";
+  ASSERT_TRUE(WaitUntil([&] { return x->TopLevel(w) == w && x->TopLevel(question) == question; }))
+      << "the windows stay in the dead manager's frames";
+  EXPECT_TRUE(WaitUntil([&] { return x->Viewable(question) && x->IsAbove(question, w); }))
+      << "the question went beneath the window with the window manager";
+
+  DesktopFixture meanwhile(session->DisplayName(), dir, "meanwhile", Rect{500, 300, 200, 150}, 4, /*managed=*/true);
+  std::vector<Window> meanwhile_windows;
+  ASSERT_TRUE(WaitUntil([&] { return !(meanwhile_windows = x->WindowsOfPid(meanwhile.Process().Pid())).empty(); }))
+      << "the window mapped without a manager never showed";
+  EXPECT_TRUE(WaitUntil([&] { return x->IsAbove(w, meanwhile_windows.front()) && x->IsAbove(question, w); }))
+      << "a window mapped without a manager: the program's window did not come above it with the question on top";
+
+  ASSERT_NO_THROW(session->StartWindowManager());
+  ASSERT_TRUE(WaitUntil([&] { return x->TopLevel(w) != w && x->TopLevel(question) != question; }, 10000ms))
+      << "the new openbox never took the windows over";
+  EXPECT_TRUE(WaitUntil([&] { return x->Viewable(question) && x->IsAbove(question, w); }))
+      << "the question is beneath the window under the new manager";
+
+  // It still answers: Yes ends the program.
+  if (!WaitUntil([&] { return Focused(question); }, 1000ms)) {
+    const Rect r = x->RootGeometry(question);
+    x->Click(r.x + 10, r.y + 10);  // its margin: takes the focus, presses nothing
+  }
+  ASSERT_TRUE(WaitUntil([&] { return Focused(question); })) << "the question never takes the keyboard focus";
+  x->Tap(XK_Return);
+  ASSERT_TRUE(program->Process().WaitExit(5000ms)) << "Yes did not end the program";
+  EXPECT_EQ(program->Process().ExitStatus(), 0);
+}
+
+// Fails with the frame-only bounding shape: under a reparenting manager without a
+// compositor the see-through lives on the manager's frame, which goes with the manager; the
+// window left on the root, and the new manager's frame, show the key colour over the whole
+// screen until the next shape change. Enable once the shape follows a new parent.
+TEST_F(WindowManagerGone, DISABLED_BrowseModeMustStaySeeThroughWhenTheManagerGoesAndComesBack) {
+  ServerOptions o;
+  o.display = 98;
+  o.window_manager = true;
+  ASSERT_NO_FATAL_FAILURE(Start(o));
+  const Window w = program->MainWindow();
+  CoreModel model(FixtureImage(1, W(), H()));
+  Stroke(Line({100, 200}, {400, 260}, 10), 1, &model);
+  HotKey();
+  HotKey();
+  ASSERT_TRUE(WaitSeeThrough(true)) << "no browse mode";
+  desktop->SetPattern(2);
+  const Image live = PatternWithInk(2, model.Ink());
+  ASSERT_TRUE(ScreenBecomes(live)) << "browse mode before the manager goes";
+
+  ASSERT_TRUE(session->KillWindowManager()) << "openbox did not go";
+  ASSERT_TRUE(WaitUntil([&] { return x->TopLevel(w) == w; })) << "the window stays in the dead manager's frame";
+  EXPECT_TRUE(ScreenBecomes(live)) << "the desktop no longer shows around the ink without a manager";
+  EXPECT_TRUE(WaitSeeThrough(true)) << "no see-through shape without a manager";
+
+  ASSERT_NO_THROW(session->StartWindowManager());
+  ASSERT_TRUE(WaitUntil([&] { return x->TopLevel(w) != w; }, 10000ms)) << "the new openbox never took the window over";
+  EXPECT_TRUE(ScreenBecomes(live)) << "the desktop no longer shows around the ink under the new manager";
+  EXPECT_TRUE(WaitSeeThrough(true)) << "no see-through shape on the new frame";
+}
+
 }  // namespace
 }  // namespace e2e

@@ -48,6 +48,17 @@ QtDesktop::QtDesktop() : filter_(std::make_unique<NativeEventFilter>()) {
         qApp, [this, id] { if (hotKeyPressed) hotKeyPressed(id); }, Qt::QueuedConnection);
     return true;
   });
+  // Without a window manager our window raises itself above every window mapped later, and a
+  // manager that goes away hands the windows back to the root in an order of its own: each
+  // time, an open question must come back above the window, or it waits hidden behind it
+  // while it holds all input.
+  filter_->add([this](const xcb_generic_event_t* event) {
+    const int type = event->response_type & 0x7f;
+    if (!question_ || (type != XCB_MAP_NOTIFY && type != XCB_REPARENT_NOTIFY)) return false;
+    QMetaObject::invokeMethod(
+        qApp, [this] { if (question_) question_->raise(); }, Qt::QueuedConnection);
+    return false;
+  });
   qApp->installNativeEventFilter(filter_.get());
 }
 
@@ -138,7 +149,9 @@ bool QtDesktop::AskYesNo(const std::string& text, const std::string& caption, co
   QPushButton* no_button = box.addButton(QString::fromStdString(no), QMessageBox::NoRole);
   box.setDefaultButton(yes_button);
   box.setEscapeButton(no_button);
+  question_ = &box;
   box.exec();
+  question_ = nullptr;
   // Closed any other way than with Yes: No.
   return box.clickedButton() == yes_button;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The desktop services of the form on X11 through Qt and a few xcb calls.
 #include <QCursor>
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,4 +48,5 @@ class QtDesktop : public Desktop {
   int hot_key_id_ = 0;
   std::unique_ptr<NativeEventFilter> filter_;
   std::map<int, QCursor> cursors_;
+  QPointer<QWidget> question_;  // the question being asked, while it is open
 };
