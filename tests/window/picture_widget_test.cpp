@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QRegion>
 #include <string>
 #include <vector>
 
+#include "platform/qt/live_keys.h"
 #include "platform/qt/picture_widget.h"
 
 namespace {
@@ -107,6 +110,62 @@ TEST_F(PictureInput, KeysAndButtonsHeldMakeTheShiftState) {
     ASSERT_EQ(log_.size(), 1u);
     EXPECT_EQ(log_[0], "move " + std::to_string(c.expected) + " 3,4");
   }
+}
+
+// The loupe asks for Ctrl at every move: the answer must be the one the move carries, and
+// only while that move is being handled.
+TEST_F(PictureInput, HandlersReadTheKeysFromTheEventTheyHandle) {
+  std::vector<std::pair<bool, bool>> seen;  // (shift, ctrl) as the handler reads them
+  image_.OnMouseMove = [&](TObject*, TShiftState, int, int) {
+    seen.emplace_back(LiveKeyDown(TKey::Shift), LiveKeyDown(TKey::Ctrl));
+  };
+  Send(QEvent::MouseMove, QPoint(3, 4), Qt::NoButton, Qt::NoButton, Qt::ControlModifier);
+  Send(QEvent::MouseMove, QPoint(5, 4), Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
+  Send(QEvent::MouseMove, QPoint(6, 4), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{false, true}, {true, false}, {false, false}}));
+  // Outside any event the keyboard is asked; with no X server there is none to ask.
+  EXPECT_FALSE(LiveKeyDown(TKey::Ctrl));
+}
+
+class PictureRepaint : public testing::Test {
+ protected:
+  void SetUp() override {
+    image_.SetBounds(0, 0, 200, 100);
+    image_.Picture();
+    widget_ = std::make_unique<PictureWidget>(image_, key_, nullptr);
+    widget_->pictureChanged = [this](const QRect& r) { reported_ += r; };
+  }
+  void Draw(const QRect& r) {
+    image_.Canvas().Brush.SetColor(clRed);
+    image_.Canvas().FillRect({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+  }
+  TImage image_;
+  PaintKey key_;
+  std::unique_ptr<PictureWidget> widget_;
+  QRegion reported_;
+};
+
+TEST_F(PictureRepaint, ChangesWithinAFrameAreGatheredAndNoneIsLost) {
+  const QRect first(0, 0, 4, 4);
+  Draw(first);
+  EXPECT_EQ(reported_, QRegion(first)) << "a change after a quiet spell is passed on at once";
+  QRegion drawn(first);
+  for (int i = 1; i < 20; ++i) {
+    const QRect r(i * 9, i * 4, 5, 3);
+    Draw(r);
+    drawn += r;
+  }
+  QElapsedTimer waited;
+  waited.start();
+  while (reported_ != drawn && waited.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(reported_, drawn) << "every change is passed on within a frame or so";
+}
+
+TEST_F(PictureRepaint, FlushPassesOnWhatIsGatheredAtOnce) {
+  Draw(QRect(0, 0, 2, 2));
+  Draw(QRect(50, 50, 2, 2));
+  widget_->flushChanges();
+  EXPECT_EQ(reported_, QRegion(QRect(0, 0, 2, 2)) + QRect(50, 50, 2, 2));
 }
 
 }  // namespace

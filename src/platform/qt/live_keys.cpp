@@ -3,9 +3,9 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
-#include <array>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/qt/x11_connection.h"
 
@@ -17,33 +17,60 @@ struct FreeDeleter {
   void operator()(void* p) const { std::free(p); }
 };
 
-bool AnyDown(const xcb_query_keymap_reply_t& keymap, xcb_key_symbols_t* symbols,
-             std::array<xcb_keysym_t, 2> keysyms) {
+const PointerEventKeys* current_event = nullptr;
+
+// The keycodes of both keys of each kind. Looking them up walks the whole keyboard mapping,
+// so it is done once per connection.
+struct KeyCodes {
+  xcb_connection_t* connection = nullptr;
+  std::vector<xcb_keycode_t> shift, ctrl;
+};
+
+std::vector<xcb_keycode_t> CodesOf(xcb_key_symbols_t* symbols, std::initializer_list<xcb_keysym_t> keysyms) {
+  std::vector<xcb_keycode_t> out;
   for (const xcb_keysym_t sym : keysyms) {
     std::unique_ptr<xcb_keycode_t, FreeDeleter> codes(xcb_key_symbols_get_keycode(symbols, sym));
     if (!codes) continue;
-    for (const xcb_keycode_t* code = codes.get(); *code != XCB_NO_SYMBOL; ++code)
-      if (keymap.keys[*code / 8] & (1u << (*code % 8))) return true;
+    for (const xcb_keycode_t* code = codes.get(); *code != XCB_NO_SYMBOL; ++code) out.push_back(*code);
   }
+  return out;
+}
+
+const KeyCodes* KeyCodesOf(xcb_connection_t* c) {
+  static KeyCodes codes;
+  if (codes.connection != c) {
+    std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)> symbols(xcb_key_symbols_alloc(c),
+                                                                                  &xcb_key_symbols_free);
+    if (!symbols) return nullptr;
+    codes.shift = CodesOf(symbols.get(), {kShiftL, kShiftR});
+    codes.ctrl = CodesOf(symbols.get(), {kControlL, kControlR});
+    codes.connection = c;
+  }
+  return &codes;
+}
+
+bool AnyDown(const xcb_query_keymap_reply_t& keymap, const std::vector<xcb_keycode_t>& codes) {
+  for (const xcb_keycode_t code : codes)
+    if (keymap.keys[code / 8] & (1u << (code % 8))) return true;
   return false;
 }
 
 }  // namespace
 
+PointerEventKeys::PointerEventKeys(bool shift, bool ctrl) : outer_(current_event), shift_(shift), ctrl_(ctrl) {
+  current_event = this;
+}
+
+PointerEventKeys::~PointerEventKeys() { current_event = outer_; }
+
 bool LiveKeyDown(TKey key) {
+  if (current_event) return key == TKey::Shift ? current_event->shift_ : current_event->ctrl_;
   xcb_connection_t* c = X11Connection();
   if (!c || xcb_connection_has_error(c)) return false;
   std::unique_ptr<xcb_query_keymap_reply_t, FreeDeleter> keymap(
       xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
   if (!keymap) return false;
-  // The keyboard mapping is fetched once per connection (it is asked at every pointer move).
-  static xcb_connection_t* symbols_connection = nullptr;
-  static std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)> symbols(nullptr, &xcb_key_symbols_free);
-  if (!symbols || symbols_connection != c) {
-    symbols.reset(xcb_key_symbols_alloc(c));
-    symbols_connection = c;
-  }
-  if (!symbols) return false;
-  return key == TKey::Shift ? AnyDown(*keymap, symbols.get(), {kShiftL, kShiftR})
-                            : AnyDown(*keymap, symbols.get(), {kControlL, kControlR});
+  const KeyCodes* codes = KeyCodesOf(c);
+  if (!codes) return false;
+  return AnyDown(*keymap, key == TKey::Shift ? codes->shift : codes->ctrl);
 }

@@ -3,14 +3,22 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/qt/event_dispatch.h"
+#include "platform/qt/live_keys.h"
 #include "platform/qt/mouse_mapping.h"
 
 namespace {
+
+// The handlers read the keys from the event they handle (see PointerEventKeys).
+PointerEventKeys KeysOf(const QMouseEvent& event) {
+  return PointerEventKeys(event.modifiers().testFlag(Qt::ShiftModifier), event.modifiers().testFlag(Qt::ControlModifier));
+}
 
 int ClampToInt(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min() / 2,
@@ -24,6 +32,9 @@ PictureWidget::PictureWidget(TImage& image, const PaintKey& key, QWidget* parent
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
+  frame_timer_.setSingleShot(true);
+  frame_timer_.setTimerType(Qt::PreciseTimer);
+  connect(&frame_timer_, &QTimer::timeout, this, &PictureWidget::flushChanges);
   image_.OnInvalidate = [this](const TCanvasRect& r) { invalidate(r); };
   image_.OnStateChange = [this] { syncFromControl(); };
   syncFromControl();
@@ -46,10 +57,34 @@ void PictureWidget::invalidate(const TCanvasRect& r) {
   const std::int64_t right = std::min<std::int64_t>(r.Right, image_.Picture().Width());
   const std::int64_t bottom = std::min<std::int64_t>(r.Bottom, image_.Picture().Height());
   if (right <= left || bottom <= top) return;
-  const QRect device(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                     static_cast<int>(bottom - top));
-  update(ToLogical(device, devicePixelRatioF()));
-  if (pictureChanged) pictureChanged(device.translated(ClampToInt(image_.Left()), ClampToInt(image_.Top())));
+  pending_ += QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                    static_cast<int>(bottom - top));
+  if (frame_timer_.isActive()) return;
+  const qint64 since = since_flush_.isValid() ? since_flush_.elapsed() : frameMs();
+  if (since >= frameMs()) {
+    flushChanges();
+  } else {
+    frame_timer_.start(static_cast<int>(frameMs() - since));
+  }
+}
+
+void PictureWidget::flushChanges() {
+  frame_timer_.stop();
+  since_flush_.start();
+  if (pending_.isEmpty()) return;
+  const QRegion changed = std::exchange(pending_, QRegion());
+  const qreal dpr = devicePixelRatioF();
+  const QPoint at(ClampToInt(image_.Left()), ClampToInt(image_.Top()));
+  for (const QRect& device : changed) {
+    update(ToLogical(device, dpr));
+    if (pictureChanged) pictureChanged(device.translated(at));
+  }
+}
+
+int PictureWidget::frameMs() const {
+  const QScreen* s = screen();
+  const qreal hz = s && s->refreshRate() >= 30 ? s->refreshRate() : 60;
+  return std::max(1, static_cast<int>(1000 / hz));
 }
 
 void PictureWidget::paintEvent(QPaintEvent* event) {
@@ -77,6 +112,7 @@ void PictureWidget::mousePressEvent(QMouseEvent* event) {
   if (*button == mbLeft) left_held_ = true;
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event);
+  const PointerEventKeys keys = KeysOf(*event);
   RunHandler([&] { image_.MouseDown(*button, shift, p.x(), p.y()); });
 }
 
@@ -86,6 +122,7 @@ void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
   if (!left_held_ && !rect().contains(event->position().toPoint())) return;
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event);
+  const PointerEventKeys keys = KeysOf(*event);
   RunHandler([&] { image_.MouseMove(shift, p.x(), p.y()); });
 }
 
@@ -99,6 +136,7 @@ void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
   }
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event);
+  const PointerEventKeys keys = KeysOf(*event);
   RunHandler([&] { image_.MouseUp(*button, shift, p.x(), p.y()); });
 }
 
@@ -110,6 +148,7 @@ void PictureWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   if (*button == mbLeft) left_held_ = true;
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event) | ssDouble;
+  const PointerEventKeys keys = KeysOf(*event);
   if (*button == mbLeft) RunHandler([&] { image_.DblClick(); });
   RunHandler([&] { image_.MouseDown(*button, shift, p.x(), p.y()); });
 }

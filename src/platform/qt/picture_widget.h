@@ -1,6 +1,9 @@
 #pragma once
 // The display picture on screen: shows the picture control's surface 1:1 and turns the
 // pointer's input over it into the control's mouse events.
+#include <QElapsedTimer>
+#include <QRegion>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -21,6 +24,9 @@ class PictureWidget : public QWidget {
   // A part of the picture changed, in surface (device) pixels; after the repaint is asked.
   std::function<void(const QRect&)> pictureChanged;
 
+  // Asks now the repaint of every change gathered for the next frame.
+  void flushChanges();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -31,10 +37,17 @@ class PictureWidget : public QWidget {
  private:
   void invalidate(const TCanvasRect& r);
   QPoint surfacePos(const QMouseEvent& event) const;
+  int frameMs() const;
 
   TImage& image_;
   const PaintKey& key_;
   // Only a left press holds the pointer: until its release, moves and the release arrive
   // wherever the pointer goes, with coordinates outside the picture.
   bool left_held_ = false;
+  // The pointer moves far more often than a screen refreshes, and every repaint is a copy
+  // to the X server: changes are gathered (device pixels, picture coordinates) and asked
+  // at most once a frame. A change after a quiet spell is asked at once.
+  QRegion pending_;
+  QTimer frame_timer_;
+  QElapsedTimer since_flush_;
 };
