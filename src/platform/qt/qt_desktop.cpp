@@ -59,6 +59,16 @@ QtDesktop::QtDesktop() : filter_(std::make_unique<NativeEventFilter>()) {
         qApp, [this] { if (question_) question_->raise(); }, Qt::QueuedConnection);
     return false;
   });
+  // Qt takes every ConfigureNotify reported on the root for a change of the screens and asks the
+  // server for all of them again, on a server that may die meanwhile (Qt then crashes on the
+  // missing answers). Our window selects SubstructureNotify on the root to stay on top, which
+  // reports there every move and restacking of every window: only the root's own is a change.
+  if (const xcb_window_t root = X11RootWindow())
+    filter_->add([root](const xcb_generic_event_t* event) {
+      if ((event->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY) return false;
+      const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+      return configure->event == root && configure->window != root;
+    });
   qApp->installNativeEventFilter(filter_.get());
 }
 
