@@ -2,14 +2,16 @@
 // and a message that names the lost connection, never by a signal (a crash, an abort).
 #include <signal.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "harness/e2e_test.h"
 
 namespace e2e {
 namespace {
 
-enum class Moment { kPenMode, kLeavingBrowseMode, kClosingQuestion };
+enum class Moment { kWindowsMoving, kLeavingBrowseMode, kClosingQuestion };
 
 struct ServerLoss {
   const char* name;
@@ -18,7 +20,10 @@ struct ServerLoss {
 };
 void PrintTo(const ServerLoss& s, std::ostream* os) { *os << s.name << " on :" << s.display; }
 
-class XServerGone : public E2ETest, public ::testing::WithParamInterface<ServerLoss> {};
+class XServerGone : public E2ETest, public ::testing::WithParamInterface<ServerLoss> {
+ protected:
+  std::unique_ptr<DesktopFixture> mover;
+};
 
 TEST_P(XServerGone, ProgramMustExitWithAMessageNotCrashOrHang) {
   ServerOptions o;
@@ -26,8 +31,18 @@ TEST_P(XServerGone, ProgramMustExitWithAMessageNotCrashOrHang) {
   ASSERT_NO_FATAL_FAILURE(Start(o));
   Stroke(Line({200, 300}, {400, 320}, 10));
   switch (GetParam().moment) {
-    case Moment::kPenMode:
+    case Moment::kWindowsMoving: {
+      // Every move of another window reaches the program (it watches the root's children to
+      // stay on top): the server dies while a burst of them is still being handled.
+      mover = std::make_unique<DesktopFixture>(session->DisplayName(), dir, "mover", Rect{100, 100, 80, 60}, 3,
+                                               /*managed=*/true);
+      std::vector<Window> windows;
+      ASSERT_TRUE(WaitUntil([&] { return !(windows = x->WindowsOfPid(mover->Process().Pid())).empty(); }))
+          << "the moving window never mapped";
+      for (int i = 0; i < 200; ++i) XMoveWindow(x->Dpy(), windows.front(), 100 + i % 64, 100 + i % 16);
+      XFlush(x->Dpy());
       break;
+    }
     case Moment::kLeavingBrowseMode: {
       HotKey();
       HotKey();
@@ -64,7 +79,7 @@ TEST_P(XServerGone, ProgramMustExitWithAMessageNotCrashOrHang) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, XServerGone,
-                         ::testing::Values(ServerLoss{"pen_mode", 90, Moment::kPenMode},
+                         ::testing::Values(ServerLoss{"windows_moving", 90, Moment::kWindowsMoving},
                                            ServerLoss{"leaving_browse_mode", 91, Moment::kLeavingBrowseMode},
                                            ServerLoss{"closing_question", 92, Moment::kClosingQuestion}),
                          [](const auto& info) { return std::string(info.param.name); });
