@@ -1,6 +1,7 @@
 // The window manager is killed and started again while the program runs: without one the
 // window must stay up with its ink; once the new manager has taken the window over,
 // everything must work as before: full screen, on top, strokes, the hot key, quitting.
+// An open closing question must stay above the window through the same.
 #include <X11/keysym.h>
 
 #include "harness/desk.h"
