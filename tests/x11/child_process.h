@@ -13,6 +13,7 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   bool Running();
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

@@ -2,7 +2,10 @@
 // shape of a full-screen window over some windows, for pictures from no ink to half a screen of
 // half-tone ink, and per update of a 200 x 200 area; also this process's CPU time for the
 // run-length pass and for the whole SetAll. Runs its own Xvfb (on the given display if any).
-//   x11_shape_cost [--input-only] [--compositor] [--case N]... [--size WxH] [--display :N] [--warm]
+// --window-manager: under openbox, the window framed as Qt's is; the manager's CPU time is
+// added to the server's, since what it does for a shape change is the cost of that change.
+//   x11_shape_cost [--input-only] [--compositor] [--window-manager] [--case N]... [--size WxH]
+//                  [--display :N] [--warm]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -22,6 +26,7 @@
 #include <string>
 #include <thread>
 
+#include "child_process.h"
 #include "platform/qt/x11_key_shape.h"
 #include "platform/qt/x11_window_state.h"
 #include "x_helpers.h"
@@ -150,10 +155,55 @@ pid_t StartCompositor(const std::string& display) {
   return pid;
 }
 
+xcb_atom_t Intern(xcb_connection_t* c, const char* name) {
+  XcbPtr<xcb_intern_atom_reply_t> r(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr));
+  return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+bool Eventually(const std::function<bool()>& condition) {
+  for (int i = 0; i < 100; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// A full-screen window without decorations, mapped once the window manager has framed it.
+xcb_window_t MapManagedWindow(xcb_connection_t* c) {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_atom_t check = Intern(c, "_NET_SUPPORTING_WM_CHECK");
+  if (!Eventually([&] {
+        XcbPtr<xcb_get_property_reply_t> r(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, screen->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        return r && xcb_get_property_value_length(r.get()) == 4;
+      }))
+    throw std::runtime_error("openbox did not start");
+  const xcb_window_t window = xcb_generate_id(c);
+  const std::uint32_t events = XCB_EVENT_MASK_EXPOSURE;
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, std::uint16_t(screen_width),
+                    std::uint16_t(screen_height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                    XCB_CW_EVENT_MASK, &events);
+  const std::uint32_t no_decorations[5] = {2, 0, 0, 0, 0};
+  const xcb_atom_t motif = Intern(c, "_MOTIF_WM_HINTS");
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, motif, motif, 32, 5, no_decorations);
+  // A map request that arrives while openbox is still starting up is dropped: ask again.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    xcb_map_window(c, window);
+    Sync(c);
+    if (Eventually([&] {
+          XcbPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+          return tree && tree->parent != tree->root;
+        }))
+      return window;
+  }
+  throw std::runtime_error("openbox did not frame the window");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool input_only = false, compositor = false, warm = false;
+  bool input_only = false, compositor = false, warm = false, window_manager = false;
   std::set<long> only;
   std::string display;
   for (int i = 1; i < argc; ++i) {
@@ -163,6 +213,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--input-only")) input_only = true;
     if (!std::strcmp(argv[i], "--compositor")) compositor = true;
     if (!std::strcmp(argv[i], "--warm")) warm = true;
+    if (!std::strcmp(argv[i], "--window-manager")) window_manager = true;
   }
   std::unique_ptr<XvfbServer> shared_range;
   std::unique_ptr<FixedXvfb> fixed;
@@ -172,7 +223,11 @@ int main(int argc, char** argv) {
   } else {
     fixed = std::make_unique<FixedXvfb>(display, screen_width, screen_height);
   }
-  const pid_t server_pid = fixed ? fixed->Pid() : shared_range->Pid();
+  const pid_t x_server_pid = fixed ? fixed->Pid() : shared_range->Pid();
+  std::unique_ptr<ChildProcess> openbox;
+  if (window_manager) openbox = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox"}, display);
+  // What a shape change costs the server, and the window manager when one runs.
+  auto server_cpu = [&] { return CpuMs(x_server_pid) + (openbox ? CpuMs(openbox->Pid()) : 0.0); };
   pid_t picom = compositor ? StartCompositor(display) : -1;
   if (compositor) std::this_thread::sleep_for(std::chrono::seconds(2));
   XcbConnection other = ConnectTo(display);
@@ -182,8 +237,9 @@ int main(int argc, char** argv) {
   MapWindow(other.get(), 100, 100, 900, 700, clWhite);
   MapWindow(other.get(), 800, 300, 1000, 600, clYellow);
   // Like Qt's windows: no background for the server to paint, exposures reported to the client.
-  const xcb_window_t w =
-      MapWindow(app.get(), 0, 0, screen_width, screen_height, kNoBackground, XCB_EVENT_MASK_EXPOSURE);
+  const xcb_window_t w = window_manager ? MapManagedWindow(app.get())
+                                        : MapWindow(app.get(), 0, 0, screen_width, screen_height, kNoBackground,
+                                                    XCB_EVENT_MASK_EXPOSURE);
 
   struct Case {
     const char* name;
@@ -194,8 +250,8 @@ int main(int argc, char** argv) {
                         {"50 half-tone strokes", Strokes(50, true)},
                         {"half the screen half-tone", HalfTone(50)},
                         {"whole screen half-tone", HalfTone(100)}};
-  std::printf("%s shape, compositing manager %s\n", input_only ? "input" : "bounding",
-              X11CompositorRunning(app.get(), 0) ? "running" : "absent");
+  std::printf("%s shape, compositing manager %s, window manager %s\n", input_only ? "input" : "bounding",
+              X11CompositorRunning(app.get(), 0) ? "running" : "absent", openbox ? "openbox" : "absent");
   std::printf("%dx%d\n", screen_width, screen_height);
   std::printf("%-28s %10s %12s %12s %14s %14s %12s %12s %12s\n", "picture", "rectangles", "SetAll: server", "wall ms",
               "Update: same", "changed", "ours: runs", "ours: SetAll", "ours: mask");
@@ -224,7 +280,7 @@ int main(int argc, char** argv) {
     const double before_mask = OwnCpuMs();
     for (int i = 0; i < kPasses; ++i) mask.Record(src, ToPixel(KeyColor));
     const double mask_ms = (OwnCpuMs() - before_mask) / kPasses;
-    const double before = CpuMs(server_pid);
+    const double before = server_cpu();
     const double ours_before = OwnCpuMs();
     const auto start = std::chrono::steady_clock::now();
     shape.SetAll(src, ToPixel(KeyColor));
@@ -233,20 +289,20 @@ int main(int argc, char** argv) {
     const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     const double ours_set_all = OwnCpuMs() - ours_before;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // repaints that follow
-    const double set_all = CpuMs(server_pid) - before;
+    const double set_all = server_cpu() - before;
     // A 200 x 200 area changing place 10 times (the loupe moving): once over unchanged ink,
     // once with a 20 x 20 block of it turned from ink to key or back.
     constexpr int kUpdates = 10;
     auto area = [](int i) { return Rect(i * 40, i * 20, i * 40 + 200, i * 20 + 200); };
-    double before_updates = CpuMs(server_pid);
+    double before_updates = server_cpu();
     for (int i = 0; i < kUpdates; ++i) shape.Update(src, ToPixel(KeyColor), area(i));
     Sync(app.get());
     Sync(other.get());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const double unchanged = (CpuMs(server_pid) - before_updates) / kUpdates;
+    const double unchanged = (server_cpu() - before_updates) / kUpdates;
     Picture changing = c.picture;
     const PixelBufferSource changing_src(changing.pixels.data(), screen_width, screen_height, screen_width);
-    before_updates = CpuMs(server_pid);
+    before_updates = server_cpu();
     for (int i = 0; i < kUpdates; ++i) {
       for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
@@ -258,7 +314,7 @@ int main(int argc, char** argv) {
     Sync(app.get());
     Sync(other.get());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const double changed = (CpuMs(server_pid) - before_updates) / kUpdates;
+    const double changed = (server_cpu() - before_updates) / kUpdates;
     std::printf("%-28s %10zu %12.0f %12ld %14.1f %14.1f %12.1f %12.1f %12.1f\n", c.name, rects, set_all,
                 long(wall.count()), unchanged, changed, runs, ours_set_all, mask_ms);
     std::fflush(stdout);

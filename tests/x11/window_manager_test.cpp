@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "child_process.h"
 #include "platform/qt/x11_key_shape.h"
@@ -148,6 +149,38 @@ TEST_F(WindowManagerTest, ManagerIsGivenNoBoundingShapeToCopy) {
   EXPECT_FALSE(extents->bounding_shaped);
   EXPECT_TRUE(Eventually([&] { return ScreenShows(w, 1, 1, kDesktop) && ScreenShows(w, 0, 1, clRed); }))
       << "half-tone not see-through between its dots";
+}
+
+// Every mapped window inside the frame takes a clip of the frame's shape; two copies of a shape
+// of many boxes make the server's sort of the frame's children quadratic (minutes for half-tone
+// ink). The manager's windows hidden beneath ours must be unmapped before the shape is set.
+TEST_F(WindowManagerTest, ManagerWindowsBeneathOursAreSetAsideWhileShaped) {
+  const xcb_window_t w = OpenManagedWindow(60, 40, clRed);
+  ASSERT_TRUE(Eventually([&] { return ScreenShows(w, 5, 5, clRed); }));
+  const xcb_window_t frame = X11FrameOf(app.get(), w);
+  ASSERT_NE(frame, 0u);
+  auto viewable_beneath = [&] {
+    std::vector<xcb_window_t> found;
+    XcbPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(app.get(), xcb_query_tree(app.get(), frame), nullptr));
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()) && children[i] != w; ++i) {
+      XcbPtr<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(
+          app.get(), xcb_get_window_attributes(app.get(), children[i]), nullptr));
+      if (a && a->map_state == XCB_MAP_STATE_VIEWABLE) found.push_back(children[i]);
+    }
+    return found;
+  };
+  const std::vector<xcb_window_t> before = viewable_beneath();
+  ASSERT_FALSE(before.empty()) << "this window manager keeps no window beneath ours: nothing to check";
+  for (int y = 0; y < height; ++y)
+    for (int x = (y & 1); x < width; x += 2) picture[std::size_t(y) * width + x] = ToPixel(KeyColor);
+  X11KeyShape shape(app.get(), w, false);
+  shape.SetAll(PixelBufferSource(picture.data(), width, height, width), ToPixel(KeyColor));
+  EXPECT_TRUE(viewable_beneath().empty());
+  EXPECT_TRUE(Eventually([&] { return ScreenShows(w, 1, 1, kDesktop) && ScreenShows(w, 0, 1, clRed); }))
+      << "half-tone not see-through between its dots";
+  shape.Clear();
+  EXPECT_TRUE(Eventually([&] { return ScreenShows(w, 1, 1, KeyColor); })) << "key pixel not opaque again";
 }
 
 TEST_F(WindowManagerTest, HiddenWindowAndFrameLeaveTheScreen) {

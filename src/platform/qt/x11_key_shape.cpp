@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/qt/x11_frame_inner.h"
 #include "platform/qt/x11_support.h"
 #include "platform/qt/x11_window_state.h"
 
@@ -45,6 +46,8 @@ xcb_window_t X11KeyShape::CreateScratch(std::vector<xcb_void_cookie_t>& cookies)
 // changes, in one request on a mapped window, which for a region of many boxes keeps the server
 // busy for seconds (or hangs it). Shaping the frame instead (the window inside stays unshaped)
 // gives the same see-through and click-through, and the manager has no bounding shape to copy.
+// The manager's own windows beneath ours inside the frame are set aside first (see
+// x11_frame_inner.h).
 X11KeyShape::Target X11KeyShape::ShapedWindow() const {
   Target target{window_};
   if (composited_) return target;  // the input shape: the manager's copy costs no repaint
@@ -58,13 +61,9 @@ X11KeyShape::Target X11KeyShape::ShapedWindow() const {
 
 void X11KeyShape::CopyFromScratch(xcb_window_t scratch, const Target& target,
                                   std::vector<xcb_void_cookie_t>& cookies) const {
+  // (A frame's bounding shape also passes the clicks for everything inside it.)
   cookies.push_back(xcb_shape_combine_checked(connection_, XCB_SHAPE_SO_SET, Kind(), XCB_SHAPE_SK_BOUNDING,
                                               target.window, target.x, target.y, scratch));
-  // Clicks meet the window's input shape too; changing it repaints nothing, and the manager
-  // copies only the input shape onto the frame for it.
-  if (target.window != window_)
-    cookies.push_back(xcb_shape_combine_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
-                                                XCB_SHAPE_SK_BOUNDING, window_, 0, 0, scratch));
   cookies.push_back(xcb_destroy_window_checked(connection_, scratch));
 }
 
@@ -73,14 +72,12 @@ void X11KeyShape::SetAll(const KeyPixelSource& src, TPixel key) {
   const std::vector<ShapeRect> rects = NonKeyRectangles(src, key);
   sent_.Record(src, key);
   const Target target = ShapedWindow();
+  if (target.window != window_) X11SetAsideFrameInner(connection_, window_, target.window);
   // Emptying first: the windows beneath are uncovered with a simple clip, so their repaint is
   // cheap (through a clip of many boxes it would cost the server seconds); the new shape then
   // only covers them again, which repaints nothing beneath.
   std::vector<xcb_void_cookie_t> cookies{xcb_shape_rectangles_checked(
       connection_, XCB_SHAPE_SO_SET, Kind(), XCB_CLIP_ORDERING_UNSORTED, target.window, 0, 0, 0, nullptr)};
-  if (target.window != window_ && rects.empty())
-    cookies.push_back(xcb_shape_rectangles_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
-                                                   XCB_CLIP_ORDERING_UNSORTED, window_, 0, 0, 0, nullptr));
   if (!rects.empty()) {
     const xcb_window_t scratch = CreateScratch(cookies);
     cookies.push_back(xcb_shape_rectangles_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
@@ -119,9 +116,6 @@ void X11KeyShape::Clear() {
   sent_.Forget();
   if (!window_ || !X11HasShapeExtension(connection_)) return;
   const Target target = ShapedWindow();
-  std::vector<xcb_void_cookie_t> cookies{
-      xcb_shape_mask_checked(connection_, XCB_SHAPE_SO_SET, Kind(), target.window, 0, 0, XCB_NONE)};
-  if (target.window != window_)
-    cookies.push_back(xcb_shape_mask_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window_, 0, 0, XCB_NONE));
-  X11DiscardErrors(connection_, cookies);
+  X11DiscardErrors(connection_,
+                   {xcb_shape_mask_checked(connection_, XCB_SHAPE_SO_SET, Kind(), target.window, 0, 0, XCB_NONE)});
 }

@@ -127,10 +127,11 @@ bool E2ETest::WaitSeeThrough(bool see_through, std::chrono::milliseconds timeout
     const Point p{toolbar_.x + kPanelBare.x - g.x, toolbar_.y + kPanelBare.y - g.y};
     return inside(x->BoundingShape(w), p) && inside(x->InputShape(w), p);
   };
+  // The shape lies on the outermost window (a frame's shape holds for the window inside).
   return WaitUntil(
       [&] {
         const Window w = program->MainWindow(), frame = x->TopLevel(w);
-        return see_through ? !opaque(w) && !opaque(frame) && toolbar_takes_input(w) && toolbar_takes_input(frame)
+        return see_through ? !opaque(frame) && toolbar_takes_input(frame) && toolbar_takes_input(w)
                            : opaque(w) && opaque(frame);
       },
       timeout);
