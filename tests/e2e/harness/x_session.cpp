@@ -111,6 +111,24 @@ void XSession::StartWindowManager() {
     throw std::runtime_error("openbox did not come up again: " + wm_->Log());
 }
 
+bool XSession::KillCompositor() {
+  if (!compositor_) return true;
+  compositor_->Signal(SIGKILL);
+  if (!compositor_->WaitExit(5000ms)) return false;
+  compositor_.reset();
+  return WaitUntil([&] { return !CompositorReady(name_); }, 5000ms);
+}
+
+void XSession::StartCompositor() {
+  ++compositor_starts_;
+  compositor_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"picom", "--backend", "xrender", "--config", "/dev/null"},
+      std::vector<std::pair<std::string, std::string>>{{"DISPLAY", name_}},
+      dir_ + "/picom-" + std::to_string(compositor_starts_) + ".log");
+  if (!WaitUntil([&] { return CompositorReady(name_); }, 10000ms))
+    throw std::runtime_error("picom did not come up again: " + compositor_->Log());
+}
+
 XSession::~XSession() {
   compositor_.reset();
   wm_.reset();

@@ -34,13 +34,16 @@ class XSession {
   // Starts openbox again and waits until it holds the window manager's selection; throws
   // otherwise.
   void StartWindowManager();
+  // The same for the compositing manager (picom) and its selection.
+  bool KillCompositor();
+  void StartCompositor();
 
  private:
   ServerOptions options_;
   std::string name_;
   std::unique_ptr<ChildProcess> server_, wm_, compositor_;
   std::string dir_;
-  int wm_starts_ = 0;
+  int wm_starts_ = 0, compositor_starts_ = 0;
 };
 
 }  // namespace e2e
