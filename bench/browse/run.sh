@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # What entering browse mode costs: the key shape set for the whole picture, at 1920 x 1080 and
-# 3840 x 2160, without a compositing manager (bounding shape) and under picom (input shape only).
+# 3840 x 2160, without a compositing manager (bounding shape), under picom (input shape only) and
+# under openbox without a compositor (bounding shape on the frame; openbox's CPU counts with the
+# server's).
 # CPU time is utime + stime (the X server's from /proc in 10 ms ticks, ours from getrusage),
 # shown also in 16 ms frames.
 #   bench/browse/run.sh SHAPE_COST_TOOL [DISPLAY]
@@ -25,6 +27,7 @@ trap 'rm -f "$results" "$first" "$again"' EXIT
 run_tool() {  # size, mode, warm flag or "", results file
   local flags=() out
   [[ $2 == picom ]] && flags=(--input-only --compositor)
+  [[ $2 == openbox ]] && flags=(--window-manager)
   [[ -n $3 ]] && flags+=("$3")
   echo "== $1, compositor: $2 ${3:-}" >&2
   out=$(mktemp)
@@ -45,7 +48,7 @@ run_tool() {  # size, mode, warm flag or "", results file
 }
 
 for size in "${sizes[@]}"; do
-  for mode in none picom; do
+  for mode in none picom openbox; do
     run_tool "$size" "$mode" "" "$first"
     run_tool "$size" "$mode" --warm "$again"
   done
@@ -58,9 +61,9 @@ echo
 echo "Entering browse mode: CPU time, and in frames (fr) of 16 ms"
 awk -F'\t' '
   function fr(ms) { return sprintf("%5.0f ms = %5.1f fr", ms, ms / 16) }
-  BEGIN { printf "%-9s %-5s %-25s %7s  %-19s %-19s %-19s %-19s %-19s %7s\n", "size", "comp", "ink", "rects",
+  BEGIN { printf "%-9s %-7s %-25s %7s  %-19s %-19s %-19s %-19s %-19s %7s\n", "size", "comp", "ink", "rects",
           "X server", "ours: SetAll first", "ours: SetAll again", "ours: run-length", "ours: key mask", "wall ms" }
-  { printf "%-9s %-5s %-25s %7s  %-19s %-19s %-19s %-19s %-19s %7s\n", $1, $2, $3, $4, fr($5), fr($8), fr($10),
+  { printf "%-9s %-7s %-25s %7s  %-19s %-19s %-19s %-19s %-19s %7s\n", $1, $2, $3, $4, fr($5), fr($8), fr($10),
            fr($7), fr($9), $6 }
 ' "$results"
 
@@ -76,15 +79,17 @@ value() {  # size, mode, ink, column
 }
 check "X server, 50 half-tone strokes, 1920x1080, no compositor" \
   "$(value 1920x1080 none '50 half-tone strokes' 5)" 400 ms
+check "X server + openbox, 50 half-tone strokes, 1920x1080, no compositor" \
+  "$(value 1920x1080 openbox '50 half-tone strokes' 5)" 400 ms
 check "X server, 50 half-tone strokes, 1920x1080, picom" \
   "$(value 1920x1080 picom '50 half-tone strokes' 5)" 100 ms
 for size in "${sizes[@]}"; do
-  for mode in none picom; do
+  for mode in none picom openbox; do
     check "half the screen half-tone completes, $size, $mode (wall)" \
       "$(value "$size" "$mode" 'half the screen half-tone' 6)" 2000 ms
   done
 done
-for mode in none picom; do
+for mode in none picom openbox; do
   check "X server, 50 solid strokes, 3840x2160, $mode" "$(value 3840x2160 "$mode" '50 solid strokes' 5)" 16 ms
   check "ours (SetAll, first entry), 50 solid strokes, 3840x2160, $mode" \
     "$(value 3840x2160 "$mode" '50 solid strokes' 8)" 16 ms

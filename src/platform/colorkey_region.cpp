@@ -7,28 +7,27 @@ namespace {
 
 constexpr TPixel kRgbMask = 0x00FFFFFFu;
 constexpr std::int32_t kCoordLimit = 32767;  // region coordinates are signed 16-bit
+constexpr std::int32_t kWordBits = 64;
 
-struct Run {
-  std::int32_t left, right;
-  friend bool operator==(const Run&, const Run&) = default;
-};
+// Bits a..b-1 of one word (0 <= a < b <= 64).
+std::uint64_t BitSpan(std::int32_t a, std::int32_t b) {
+  const std::uint64_t upto_b = b == kWordBits ? ~std::uint64_t{0} : (std::uint64_t{1} << b) - 1;
+  return upto_b & ~((std::uint64_t{1} << a) - 1);
+}
 
-// Runs of non-key pixels of one row; x is the column of row[0].
-void FindRuns(const TPixel* row, std::int32_t x, std::int32_t width, TPixel key, std::vector<Run>& runs) {
-  runs.clear();
-  key &= kRgbMask;
-  std::int32_t i = 0;
-  while (i < width) {
-    while (i < width && (row[i] & kRgbMask) == key) ++i;
-    if (i == width) break;
-    const std::int32_t start = i;
-    while (i < width && (row[i] & kRgbMask) != key) ++i;
-    runs.push_back({x + start, x + i});
+// Sets (or clears) bits left..right-1 of a row of words.
+void FillBits(std::uint64_t* row, std::int32_t left, std::int32_t right, bool set) {
+  while (left < right) {
+    const std::int32_t word = left / kWordBits, a = left % kWordBits;
+    const std::int32_t b = std::min(kWordBits, a + (right - left));
+    const std::uint64_t span = BitSpan(a, b);
+    row[word] = set ? row[word] | span : row[word] & ~span;
+    left += b - a;
   }
 }
 
-void EmitBand(const std::vector<Run>& runs, std::int32_t top, std::int32_t bottom, std::vector<ShapeRect>& out) {
-  for (const Run& r : runs) {
+void EmitBand(const auto& runs, std::int32_t top, std::int32_t bottom, std::vector<ShapeRect>& out) {
+  for (const auto& r : runs) {
     out.push_back({static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(top),
                    static_cast<std::uint16_t>(r.right - r.left), static_cast<std::uint16_t>(bottom - top)});
   }
@@ -36,7 +35,8 @@ void EmitBand(const std::vector<Run>& runs, std::int32_t top, std::int32_t botto
 
 }  // namespace
 
-std::vector<ShapeRect> NonKeyRectangles(const KeyPixelSource& src, TPixel key, TRect area) {
+template <class RowFn>
+std::vector<ShapeRect> KeyMaskMemory::Scan(const KeyPixelSource& src, TPixel key, TRect area, RowFn&& on_row) {
   std::vector<ShapeRect> out;
   const std::int32_t left = std::max(area.Left, 0);
   const std::int32_t top = std::max(area.Top, 0);
@@ -44,12 +44,22 @@ std::vector<ShapeRect> NonKeyRectangles(const KeyPixelSource& src, TPixel key, T
   const std::int32_t bottom = std::min({area.Bottom, static_cast<std::int32_t>(src.Height()), kCoordLimit});
   if (right <= left || bottom <= top) return out;
 
+  key &= kRgbMask;
   std::vector<TPixel> row(static_cast<std::size_t>(right - left));
   std::vector<Run> band, current;
   std::int32_t band_top = top;
   for (std::int32_t y = top; y < bottom; ++y) {
     src.ReadRow(y, left, right, row.data());
-    FindRuns(row.data(), left, right - left, key, current);
+    // The runs of non-key pixels of the row.
+    current.clear();
+    for (std::int32_t i = 0, width = right - left; i < width;) {
+      while (i < width && (row[i] & kRgbMask) == key) ++i;
+      if (i == width) break;
+      const std::int32_t start = i;
+      while (i < width && (row[i] & kRgbMask) != key) ++i;
+      current.push_back({left + start, left + i});
+    }
+    on_row(y, left, right, current);
     if (y > top && current == band) continue;  // the band grows one row taller
     EmitBand(band, band_top, y, out);
     std::swap(band, current);
@@ -59,45 +69,59 @@ std::vector<ShapeRect> NonKeyRectangles(const KeyPixelSource& src, TPixel key, T
   return out;
 }
 
+std::vector<ShapeRect> NonKeyRectangles(const KeyPixelSource& src, TPixel key, TRect area) {
+  return KeyMaskMemory::Scan(src, key, area, [](std::int32_t, std::int32_t, std::int32_t, const auto&) {});
+}
+
 std::vector<ShapeRect> NonKeyRectangles(const KeyPixelSource& src, TPixel key) {
   return NonKeyRectangles(src, key, Rect(0, 0, src.Width(), src.Height()));
 }
 
-void KeyMaskMemory::Record(const KeyPixelSource& src, TPixel key) {
-  width_ = src.Width();
-  height_ = src.Height();
+std::vector<ShapeRect> KeyMaskMemory::RecordAll(const KeyPixelSource& src, TPixel key) {
+  width_ = std::max(src.Width(), 0);
+  height_ = std::max(src.Height(), 0);
   key_ = key & kRgbMask;
-  not_key_.assign(static_cast<std::size_t>(std::max(width_, 0)) * std::max(height_, 0), 0);
-  RecordArea(src, Rect(0, 0, width_, height_));
+  stride_ = (static_cast<std::size_t>(width_) + kWordBits - 1) / kWordBits;
+  not_key_.assign(stride_ * height_, 0);
   known_ = true;
+  // Rows beyond the 16-bit range are recorded as key, as the shape leaves them.
+  return Scan(src, key, Rect(0, 0, width_, height_),
+              [this](std::int32_t y, std::int32_t, std::int32_t, const std::vector<Run>& runs) {
+                std::uint64_t* bits = not_key_.data() + static_cast<std::size_t>(y) * stride_;
+                for (const Run& r : runs) FillBits(bits, r.left, r.right, true);
+              });
 }
 
 bool KeyMaskMemory::RecordChanges(const KeyPixelSource& src, TPixel key, TRect area) {
   if (!known_ || src.Width() != width_ || src.Height() != height_ || (key & kRgbMask) != key_) {
-    Record(src, key);
+    RecordAll(src, key);
     return true;
   }
-  return RecordArea(src, area);
+  area.Right = std::min(area.Right, width_);
+  area.Bottom = std::min(area.Bottom, height_);
+  bool changed = false;
+  Scan(src, key, area, [&](std::int32_t y, std::int32_t left, std::int32_t right, const std::vector<Run>& runs) {
+    changed |= StoreRow(y, left, right, runs);
+  });
+  return changed;
 }
 
 void KeyMaskMemory::Forget() { known_ = false; }
 
-bool KeyMaskMemory::RecordArea(const KeyPixelSource& src, TRect area) {
-  const std::int32_t left = std::max(area.Left, 0), top = std::max(area.Top, 0);
-  const std::int32_t right = std::min(area.Right, width_), bottom = std::min(area.Bottom, height_);
-  if (right <= left || bottom <= top) return false;
-  std::vector<TPixel> row(static_cast<std::size_t>(right - left));
-  bool changed = false;
-  for (std::int32_t y = top; y < bottom; ++y) {
-    src.ReadRow(y, left, right, row.data());
-    std::uint8_t* flags = not_key_.data() + static_cast<std::size_t>(y) * width_ + left;
-    for (std::int32_t i = 0; i < right - left; ++i) {
-      const std::uint8_t not_key = (row[i] & kRgbMask) != key_;
-      changed |= flags[i] != not_key;
-      flags[i] = not_key;
-    }
+bool KeyMaskMemory::StoreRow(std::int32_t y, std::int32_t left, std::int32_t right, const std::vector<Run>& runs) {
+  std::uint64_t* bits = not_key_.data() + static_cast<std::size_t>(y) * stride_;
+  const std::int32_t first = left / kWordBits, last = (right - 1) / kWordBits;
+  std::uint64_t before[4];
+  std::vector<std::uint64_t> many;
+  std::uint64_t* old = before;
+  if (last - first + 1 > 4) {
+    many.resize(static_cast<std::size_t>(last - first + 1));
+    old = many.data();
   }
-  return changed;
+  std::copy(bits + first, bits + last + 1, old);
+  FillBits(bits, left, right, false);
+  for (const Run& r : runs) FillBits(bits, r.left, r.right, true);
+  return !std::equal(bits + first, bits + last + 1, old);
 }
 
 void PixelBufferSource::ReadRow(int y, int x0, int x1, TPixel* out) const {

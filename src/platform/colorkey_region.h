@@ -37,22 +37,35 @@ std::vector<ShapeRect> NonKeyRectangles(const KeyPixelSource& src, TPixel key);
 
 // Which pixels were key when the shape was last sent, so that an area whose see-through pixels
 // have not changed need not be sent again (each change of a large shape costs the server a pass
-// over all of it).
+// over all of it). One bit per pixel.
 class KeyMaskMemory {
  public:
-  // Records every pixel of the source.
-  void Record(const KeyPixelSource& src, TPixel key);
+  // Records every pixel of the source and returns its non-key rectangles, as NonKeyRectangles
+  // does, in the same pass over the pixels.
+  std::vector<ShapeRect> RecordAll(const KeyPixelSource& src, TPixel key);
+  void Record(const KeyPixelSource& src, TPixel key) { RecordAll(src, key); }
   // Records the area's pixels; true when any of them changed between key and not key since the
   // last record, or when nothing comparable was recorded (another size or key, or Forget).
   bool RecordChanges(const KeyPixelSource& src, TPixel key, TRect area);
   void Forget();
 
  private:
-  bool RecordArea(const KeyPixelSource& src, TRect area);  // true when a pixel changed
+  struct Run {
+    std::int32_t left, right;
+    friend bool operator==(const Run&, const Run&) = default;
+  };
+  friend std::vector<ShapeRect> NonKeyRectangles(const KeyPixelSource& src, TPixel key, TRect area);
+  // The rectangles of the area, handing each row's runs of non-key pixels to `row` on the way.
+  template <class RowFn>
+  static std::vector<ShapeRect> Scan(const KeyPixelSource& src, TPixel key, TRect area, RowFn&& row);
+  // Stores row y's bits in [left, right) from its runs; true when any bit changed.
+  bool StoreRow(std::int32_t y, std::int32_t left, std::int32_t right, const std::vector<Run>& runs);
+
   int width_ = 0, height_ = 0;
   TPixel key_ = 0;
   bool known_ = false;
-  std::vector<std::uint8_t> not_key_;  // one per pixel, row by row
+  std::size_t stride_ = 0;              // words per row
+  std::vector<std::uint64_t> not_key_;  // a set bit: not key; row by row
 };
 
 // A KeyPixelSource over a plain pixel buffer (row by row, pitch in pixels).

@@ -212,6 +212,30 @@ TEST(KeyMaskMemory, ReportsOnlyAreasWhoseSeeThroughPixelsChanged) {
   EXPECT_TRUE(memory.RecordChanges(p.Source(), kKey, Rect(-5, -5, 1, 1)));
 }
 
+// Rows wider than one word of the memory: changes at and beside the word edges are each seen,
+// and recording an area leaves the pixels beside it as they were.
+TEST(KeyMaskMemory, ChangesAtWordEdgesOfWideRowsAreSeen) {
+  constexpr int kWidth = 150, kHeight = 3;
+  std::vector<TPixel> pixels(std::size_t(kWidth) * kHeight, kKey);
+  const PixelBufferSource src(pixels.data(), kWidth, kHeight, kWidth);
+  KeyMaskMemory memory;
+  EXPECT_TRUE(memory.RecordAll(src, kKey).empty());
+  for (const int x : {0, 63, 64, 65, 127, 128, 149}) {
+    SCOPED_TRACE(x);
+    pixels[std::size_t(kWidth) + x] = ToPixel(clRed);
+    EXPECT_FALSE(memory.RecordChanges(src, kKey, Rect(x + 1, 0, kWidth, kHeight))) << "the change lies left";
+    EXPECT_FALSE(memory.RecordChanges(src, kKey, Rect(0, 0, x, kHeight))) << "the change lies right";
+    EXPECT_TRUE(memory.RecordChanges(src, kKey, Rect(x, 1, x + 1, 2)));
+    EXPECT_FALSE(memory.RecordChanges(src, kKey, Rect(0, 0, kWidth, kHeight))) << "already recorded";
+  }
+  // A whole record gives the rectangles too, and remembers them.
+  const std::vector<ShapeRect> rects = memory.RecordAll(src, kKey);
+  EXPECT_EQ(rects, NonKeyRectangles(src, kKey));
+  EXPECT_FALSE(memory.RecordChanges(src, kKey, Rect(0, 0, kWidth, kHeight)));
+  pixels[std::size_t(kWidth) + 64] = kKey;
+  EXPECT_TRUE(memory.RecordChanges(src, kKey, Rect(10, 0, 140, kHeight)));
+}
+
 TEST(KeyMaskMemory, AnotherKeySizeOrAForgetCountsAsAChange) {
   const Picture p({"#.", ".."});
   const Picture bigger({"#..", "..."});

@@ -69,8 +69,7 @@ void X11KeyShape::CopyFromScratch(xcb_window_t scratch, const Target& target,
 
 void X11KeyShape::SetAll(const KeyPixelSource& src, TPixel key) {
   if (!window_ || !X11HasShapeExtension(connection_)) return;
-  const std::vector<ShapeRect> rects = NonKeyRectangles(src, key);
-  sent_.Record(src, key);
+  const std::vector<ShapeRect> rects = sent_.RecordAll(src, key);
   const Target target = ShapedWindow();
   if (target.window != window_) X11SetAsideFrameInner(connection_, window_, target.window);
   // Emptying first: the windows beneath are uncovered with a simple clip, so their repaint is
