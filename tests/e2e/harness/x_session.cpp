@@ -132,7 +132,16 @@ void XSession::StartCompositor() {
 XSession::~XSession() {
   compositor_.reset();
   wm_.reset();
+  const pid_t server = server_->Pid();
   server_.reset();
+  // A server killed by a test leaves its lock and socket behind: remove them when they are
+  // still its own.
+  const std::string lock = "/tmp/.X" + std::to_string(options_.display) + "-lock";
+  if (std::atol(ReadFile(lock).c_str()) == server) {
+    std::error_code ec;
+    std::filesystem::remove("/tmp/.X11-unix/X" + std::to_string(options_.display), ec);
+    std::filesystem::remove(lock, ec);
+  }
 }
 
 }  // namespace e2e
