@@ -155,31 +155,19 @@ TEST_F(WindowManagerGone, ClosingQuestionMustStayAboveTheWindow) {
   EXPECT_EQ(program->Process().ExitStatus(), 0);
 }
 
-// A manager goes in browse mode and comes back: the desktop must keep showing around the ink.
-// Both cases fail today, so they are disabled; enable each once fixed.
-// - window manager: under a reparenting manager without a compositor the see-through lives
-//   on the manager's frame, which goes with the manager; the window left on the root, and the
-//   new manager's frame, show the key colour over the whole screen until the next shape change.
-// - compositor: the see-through is the window's alpha, which only a compositor shows; without
-//   it the whole screen turns black around the ink (also entering browse mode later), until a
-//   compositor runs again.
-// Both use display 98: give one another number before enabling both.
-enum class Manager { kWindowManager, kCompositor };
-struct ManagerLoss {
-  const char* name;
-  int display;
-  Manager manager;
-};
-void PrintTo(const ManagerLoss& m, std::ostream* os) { *os << m.name << " on :" << m.display; }
+// In browse mode the compositor and the window manager go one after the other and come back
+// in turn: at each step the desktop must keep showing around the ink. The see-through is the
+// window's alpha while a compositor runs, a bounding shape on the manager's frame without
+// one, on the window itself without either; each change of parent or compositor must move it.
+// Disabled: the shape stays on the dead frame (the key colour covers the screen), and the
+// alpha stays without a compositor (black covers it). Enable once both follow.
+class ManagersGoInBrowseMode : public E2ETest {};
 
-class ManagerGoneInBrowseMode : public E2ETest, public ::testing::WithParamInterface<ManagerLoss> {};
-
-TEST_P(ManagerGoneInBrowseMode, DISABLED_DesktopMustKeepShowingAroundTheInk) {
-  const bool window_manager = GetParam().manager == Manager::kWindowManager;
+TEST_F(ManagersGoInBrowseMode, DISABLED_DesktopMustKeepShowingAroundTheInk) {
   ServerOptions o;
-  o.display = GetParam().display;
-  o.window_manager = window_manager;
-  o.compositor = !window_manager;
+  o.display = 98;
+  o.window_manager = true;
+  o.compositor = true;
   ASSERT_NO_FATAL_FAILURE(Start(o));
   const Window w = program->MainWindow();
   CoreModel model(FixtureImage(1, W(), H()));
@@ -189,29 +177,27 @@ TEST_P(ManagerGoneInBrowseMode, DISABLED_DesktopMustKeepShowingAroundTheInk) {
   ASSERT_TRUE(WaitSeeThrough(true)) << "no browse mode";
   desktop->SetPattern(2);
   const Image live = PatternWithInk(2, model.Ink());
-  ASSERT_TRUE(ScreenBecomes(live)) << "browse mode before the manager goes";
+  ASSERT_TRUE(ScreenBecomes(live)) << "browse mode under openbox and picom";
 
-  if (window_manager) {
-    ASSERT_TRUE(session->KillWindowManager()) << "openbox did not go";
-    ASSERT_TRUE(WaitUntil([&] { return x->TopLevel(w) == w; })) << "the window stays in the dead manager's frame";
-  } else {
-    ASSERT_TRUE(session->KillCompositor()) << "picom did not go";
-  }
-  EXPECT_TRUE(ScreenBecomes(live)) << "the desktop no longer shows around the ink without the manager";
+  ASSERT_TRUE(session->KillCompositor()) << "picom did not go";
+  EXPECT_TRUE(ScreenBecomes(live)) << "the desktop no longer shows around the ink without the compositor";
+  ASSERT_TRUE(session->KillWindowManager()) << "openbox did not go";
+  ASSERT_TRUE(WaitUntil([&] { return x->TopLevel(w) == w; })) << "the window stays in the dead manager's frame";
+  EXPECT_TRUE(ScreenBecomes(live)) << "the desktop no longer shows around the ink without any manager";
 
-  if (window_manager) {
-    ASSERT_NO_THROW(session->StartWindowManager());
-    ASSERT_TRUE(WaitUntil([&] { return x->TopLevel(w) != w; }, 10000ms)) << "the new openbox never took the window over";
-  } else {
-    ASSERT_NO_THROW(session->StartCompositor());
-  }
-  EXPECT_TRUE(ScreenBecomes(live)) << "the desktop no longer shows around the ink under the new manager";
+  ASSERT_NO_THROW(session->StartWindowManager());
+  ASSERT_TRUE(WaitUntil([&] { return x->TopLevel(w) != w; }, 10000ms)) << "the new openbox never took the window over";
+  EXPECT_TRUE(ScreenBecomes(live)) << "the desktop no longer shows around the ink under the new window manager";
+  ASSERT_NO_THROW(session->StartCompositor());
+  EXPECT_TRUE(ScreenBecomes(live)) << "the desktop no longer shows around the ink under the new compositor";
+
+  // Leaving browse mode still works: a fresh snapshot of the desktop with the ink.
+  const long mark = SnapshotMark();
+  HotKey();
+  EXPECT_TRUE(WaitSnapshotAfter(mark)) << "the hot key does not leave browse mode";
+  desktop->SetPattern(3);
+  EXPECT_TRUE(ScreenBecomes(live)) << "pen mode after the managers came back";
 }
-
-INSTANTIATE_TEST_SUITE_P(Managers, ManagerGoneInBrowseMode,
-                         ::testing::Values(ManagerLoss{"window_manager", 98, Manager::kWindowManager},
-                                           ManagerLoss{"compositor", 98, Manager::kCompositor}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e
