@@ -15,7 +15,7 @@ void TBitmap::SetSize(int w, int h) {
   w = std::max(w, 0);
   h = std::max(h, 0);
   if (w == width_ && h == height_) return;
-  std::vector<TPixel> resized(static_cast<std::size_t>(w) * h, ToPixel(clWhite));
+  std::vector<TPixel, TPixelAllocator<TPixel>> resized(static_cast<std::size_t>(w) * h, ToPixel(clWhite));
   const int keep_w = std::min(w, width_);
   const int keep_h = std::min(h, height_);
   for (int y = 0; y < keep_h; ++y)

@@ -5,6 +5,7 @@
 
 #include "core/color.h"
 #include "core/geometry.h"
+#include "core/pixel_allocator.h"
 
 class TCanvas;
 
@@ -60,7 +61,7 @@ class TBitmap {
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<TPixel> pixels_;
+  std::vector<TPixel, TPixelAllocator<TPixel>> pixels_;
   std::uint64_t generation_ = 0;
   std::unique_ptr<TCanvas> canvas_;
 };

@@ -1,0 +1,75 @@
+#include "core/pixel_allocator.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <mutex>
+#include <utility>
+
+namespace pixel_storage {
+namespace {
+
+std::size_t Rounded(std::size_t bytes) { return (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock; }
+
+// One block given back and not yet reused.
+struct Spare {
+  std::mutex mutex;
+  void* block = nullptr;
+  std::size_t size = 0;
+};
+
+Spare& TheSpare() {
+  static Spare spare;
+  return spare;
+}
+
+void Unmap(void* p, std::size_t size) noexcept { munmap(p, size); }
+
+}  // namespace
+
+void* TakeLarge(std::size_t bytes) {
+  const std::size_t size = Rounded(bytes);
+  {
+    Spare& spare = TheSpare();
+    const std::lock_guard<std::mutex> lock(spare.mutex);
+    if (spare.block && spare.size == size) {
+      void* p = spare.block;
+      spare.block = nullptr;
+      return p;
+    }
+  }
+  // Mapped one huge page larger, then trimmed to an aligned block: huge pages need the
+  // alignment.
+  void* raw = mmap(nullptr, size + kLargeBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (start + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
+  if (aligned > start) Unmap(raw, aligned - start);
+  const std::uintptr_t end = start + size + kLargeBlock;
+  if (end > aligned + size) Unmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+  void* p = reinterpret_cast<void*>(aligned);
+  // Only advice: where the system has no huge pages the block works the same.
+  madvise(p, size, MADV_HUGEPAGE);
+  return p;
+}
+
+void GiveBackLarge(void* p, std::size_t bytes) noexcept {
+  const std::size_t size = Rounded(bytes);
+  Spare& spare = TheSpare();
+  void* dropped = p;
+  std::size_t dropped_size = size;
+  {
+    const std::lock_guard<std::mutex> lock(spare.mutex);
+    if (!spare.block) {
+      spare.block = p;
+      spare.size = size;
+      return;
+    }
+    // The newer block is kept: it is the likelier size of the next request.
+    std::swap(dropped, spare.block);
+    std::swap(dropped_size, spare.size);
+  }
+  Unmap(dropped, dropped_size);
+}
+
+}  // namespace pixel_storage
