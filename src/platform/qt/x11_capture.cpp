@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <deque>
 #include <stdexcept>
 #include <string>
 
@@ -19,7 +20,12 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kQuietPeriod{30};
 constexpr milliseconds kLongestWait{200};
-constexpr std::size_t kBytesPerRequest = 4u << 20;  // strips keep each reply moderate
+// The screen is read in strips whose replies stay below the C library's threshold for
+// mapping fresh memory: each reply then reuses memory already touched instead of paying a
+// page fault per 4 KB, which made the first screenful cost several times the later ones.
+// A few requests are kept in flight so that the strips' round trips overlap.
+constexpr std::size_t kBytesPerRequest = 120u << 10;
+constexpr std::size_t kRequestsInFlight = 8;
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("Screen capture: " + what); }
 
@@ -146,14 +152,31 @@ void X11CaptureRoot(xcb_connection_t* c, xcb_window_t root, TBitmap& dest, bool 
   if (wait_until_quiet) WaitUntilQuiet(c, root);
 
   const int rows_per_request = std::max<int>(1, static_cast<int>(kBytesPerRequest / (4u * width)));
-  for (int top = 0; top < height; top += rows_per_request) {
-    const int rows = std::min(rows_per_request, height - top);
+  const int strips = (height + rows_per_request - 1) / rows_per_request;
+  std::deque<xcb_get_image_cookie_t> in_flight;
+  int asked = 0;
+  auto ask_more = [&] {
+    for (; asked < strips && in_flight.size() < kRequestsInFlight; ++asked) {
+      const int top = asked * rows_per_request, rows = std::min(rows_per_request, height - top);
+      in_flight.push_back(xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, static_cast<std::int16_t>(top),
+                                        static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(rows), ~0u));
+    }
+  };
+  // A failure leaves requests unanswered: their replies are dropped, not left queued.
+  struct Discard {
+    xcb_connection_t* c;
+    std::deque<xcb_get_image_cookie_t>& cookies;
+    ~Discard() {
+      for (const xcb_get_image_cookie_t& cookie : cookies) xcb_discard_reply(c, cookie.sequence);
+    }
+  } discard{c, in_flight};
+  for (int strip = 0; strip < strips; ++strip) {
+    ask_more();
+    const xcb_get_image_cookie_t cookie = in_flight.front();
+    in_flight.pop_front();
+    const int top = strip * rows_per_request, rows = std::min(rows_per_request, height - top);
     xcb_generic_error_t* raw_error = nullptr;
-    X11Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
-        c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, static_cast<std::int16_t>(top),
-                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(rows), ~0u),
-        &raw_error));
+    X11Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(c, cookie, &raw_error));
     X11Reply<xcb_generic_error_t> error(raw_error);
     if (error) Fail("reading the screen failed: " + ErrorText(error.get()));
     if (!image) Fail("reading the screen failed: the connection to the X server broke");
