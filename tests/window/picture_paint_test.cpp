@@ -1,10 +1,16 @@
 // Painting a surface: pixel for pixel, and the see-through colour cleared only when asked.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
 
 #include "platform/qt/picture_paint.h"
+#include "platform/qt/picture_widget.h"
 
 namespace {
 
@@ -78,6 +84,36 @@ TEST(PaintSurface, MustNotReadPastTheSurface) {
   EXPECT_EQ(qAlpha(target.pixel(4, 1)), 0);
   EXPECT_EQ(qAlpha(target.pixel(0, 0)), 0);
   EXPECT_EQ(target.pixel(0, 1), Expected(0x123456));
+}
+
+// A window paints its pictures straight into its backing store: each must land at its own
+// place in the window, pixel for pixel, whatever lies around it.
+TEST(PaintSurface, PicturesInAWindowLandAtTheirPlace) {
+  QWidget window;
+  window.setAttribute(Qt::WA_DontShowOnScreen, false);
+  window.resize(120, 90);
+  TImage images[2];
+  PaintKey key;
+  const QPoint places[2] = {{0, 0}, {37, 21}};
+  for (int i = 0; i < 2; ++i) {
+    images[i].SetBounds(places[i].x(), places[i].y(), 50, 40);
+    TBitmap& b = images[i].Picture();
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 50; ++x) b.SetPixel(x, y, TColor(0x10 * i + x) | TColor(y) << 8 | TColor(0x80 + x + y) << 16);
+    new PictureWidget(images[i], key, &window);
+  }
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+  ASSERT_EQ(shown.size(), window.size());
+  for (int i = 0; i < 2; ++i)
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 50; ++x) {
+        const QPoint at = places[i] + QPoint(x, y);
+        if (i == 0 && QRect(places[1], QSize(50, 40)).contains(at)) continue;  // covered by the second
+        ASSERT_EQ(shown.pixel(at) & 0xFFFFFFu, Expected(images[i].Picture().Pixel(x, y)) & 0xFFFFFFu)
+            << "picture " << i << " at " << x << "," << y;
+      }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/qt/picture_paint.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <cmath>
 
@@ -28,11 +29,50 @@ QImage WithKeyCleared(const TBitmap& b, const QRect& area, TPixel key) {
   return out;
 }
 
+// A surface pixel as a 32-bit Qt pixel (0xAARRGGBB): red and blue trade places.
+inline quint32 Opaque(TPixel p) { return 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu); }
+
+// Where the painter draws unscaled into a 32-bit image (a window's backing store, in the
+// usual case), the pixels are written straight into it: drawing the surface as an image
+// would convert the whole area into a temporary image first, a full screen's worth when
+// the window first shows. Returns false where that does not apply.
+bool PaintDirect(QPainter& painter, const TBitmap& b, const QRect& part, const PaintKey& key) {
+  QPaintEngine* engine = painter.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster || painter.hasClipping() || painter.opacity() != 1.0)
+    return false;
+  QPaintDevice* device = engine->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto* image = static_cast<QImage*>(device);
+  const QImage::Format format = image->format();
+  // Opaque pixels read the same in all three; transparent ones (0) too.
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+      format != QImage::Format_ARGB32_Premultiplied)
+    return false;
+  if (image->devicePixelRatio() != 1.0 || painter.device()->devicePixelRatioF() != 1.0) return false;
+  const QTransform t = painter.deviceTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())) return false;
+  const QRect target = part.translated(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+  if (!image->rect().contains(target)) return false;
+  const TPixel key_pixel = key.key & 0xFFFFFFu;
+  for (int y = 0; y < part.height(); ++y) {
+    const TPixel* src = b.ScanLine(part.y() + y) + part.x();
+    auto* dst = reinterpret_cast<quint32*>(image->scanLine(target.y() + y)) + target.x();
+    const int n = part.width();
+    if (key.clear) {
+      for (int x = 0; x < n; ++x) dst[x] = (src[x] & 0xFFFFFFu) == key_pixel ? 0u : Opaque(src[x]);
+    } else {
+      for (int x = 0; x < n; ++x) dst[x] = Opaque(src[x]);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 QRect PaintSurface(QPainter& painter, const TBitmap& b, const QRect& area, const PaintKey& key) {
   const QRect part = area & QRect(0, 0, b.Width(), b.Height());
   if (part.isEmpty()) return {};
+  if (PaintDirect(painter, b, part, key)) return part;
   const qreal dpr = painter.device()->devicePixelRatioF();
   QImage image = key.clear ? WithKeyCleared(b, part, key.key) : View(b, part);
   // Tagging the image with the device's ratio makes Qt copy its pixels unscaled.
