@@ -53,6 +53,20 @@ void BrowseShape::setHidden(bool hidden) {
   }
 }
 
+void BrowseShape::setAgain() {
+  if (!active()) return;
+  whole_ = true;
+  schedule();
+}
+
+void BrowseShape::setComposited(bool composited) {
+  if (composited == composited_) return;
+  if (shape_ && active()) shape_->Clear();  // the other kind's shape goes first
+  composited_ = composited;
+  if (shape_) shape_->SetComposited(composited);
+  setAgain();
+}
+
 void BrowseShape::invalidate(const QRect& area) {
   if (!active() || whole_ || area.isEmpty()) return;
   dirty_ += area & QRect(0, 0, pixels_.Width(), pixels_.Height());

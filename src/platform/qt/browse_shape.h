@@ -27,6 +27,11 @@ class BrowseShape : public QObject {
   void invalidate(const QRect& area);
   // The toolbar may look different or lie elsewhere now.
   void toolbarChanged();
+  // The window system changed beneath the shape (another parent, a frame's shape reset): the
+  // whole shape is set again.
+  void setAgain();
+  // A compositing manager came or went; from now on the shape is of the matching kind.
+  void setComposited(bool composited);
   // Brings the shape up to date now.
   void flush();
 

@@ -18,6 +18,7 @@
 #include "platform/qt/window_pixels.h"
 #include "platform/qt/x11_connection.h"
 #include "platform/qt/x11_key_shape.h"
+#include "platform/qt/x11_see_through_watch.h"
 #include "platform/qt/x11_window_state.h"
 
 namespace {
@@ -34,8 +35,8 @@ MainWindow::MainWindow(TForm1& form, NativeEventFilter& filter)
   const bool x11 = X11Connection() != nullptr;
   // With a compositing manager the see-through comes from the window's alpha, which needs
   // an ARGB window: decided before the native window exists.
-  composited_ = x11 && X11CompositorRunning();
-  if (composited_) setAttribute(Qt::WA_TranslucentBackground);
+  argb_ = composited_ = x11 && X11CompositorRunning();
+  if (argb_) setAttribute(Qt::WA_TranslucentBackground);
   setWindowTitle(QString::fromStdString(form_.Caption));
   setAttribute(Qt::WA_QuitOnClose, false);  // the event loop ends in closeForGood only
 
@@ -44,7 +45,7 @@ MainWindow::MainWindow(TForm1& form, NativeEventFilter& filter)
   loupe_ = new LoupeWidget(form_.Image2, paint_key_, this);
   toolbar_ = new ToolbarWidget(form_, this);
   toolbar_->raise();
-  if (composited_) {
+  if (argb_) {
     toolbar_effect_ = new KeyClearEffect(paint_key_, toolbar_);
     toolbar_->setGraphicsEffect(toolbar_effect_);
   }
@@ -77,14 +78,37 @@ MainWindow::MainWindow(TForm1& form, NativeEventFilter& filter)
   if (x11) {
     stay_on_top_ = std::make_unique<X11StayOnTop>(id);
     QPointer<MainWindow> self(this);
+    see_through_watch_ = std::make_unique<X11SeeThroughWatch>(id);
     filter.add([self](const xcb_generic_event_t* event) {
-      if (self && self->stay_on_top_) self->stay_on_top_->Handle(event);
+      if (!self) return false;
+      if (self->stay_on_top_) self->stay_on_top_->Handle(event);
+      switch (self->see_through_watch_->Classify(event)) {
+        case X11SeeThroughWatch::Change::kParent:
+        case X11SeeThroughWatch::Change::kShapeRemoved:
+          self->shape_->setAgain();
+          break;
+        case X11SeeThroughWatch::Change::kCompositor:
+          self->compositorChanged();
+          break;
+        case X11SeeThroughWatch::Change::kNone:
+          break;
+      }
       return false;
     });
   }
 }
 
 MainWindow::~MainWindow() { form_.OnStateChange = nullptr; }
+
+void MainWindow::compositorChanged() {
+  // A window made without alpha keeps the shape that works with or without a compositor.
+  const bool composited = argb_ && X11CompositorRunning();
+  if (composited == composited_) return;
+  composited_ = composited;
+  paint_key_.clear = composited_ && keyed_;
+  shape_->setComposited(composited_);
+  update();
+}
 
 void MainWindow::syncFromForm() {
   const QScreen* screen = QGuiApplication::primaryScreen();

@@ -14,6 +14,7 @@ class ToolbarWidget;
 class BrowseShape;
 class WindowPixels;
 class X11StayOnTop;
+class X11SeeThroughWatch;
 class NativeEventFilter;
 class KeyClearEffect;
 
@@ -46,9 +47,12 @@ class MainWindow : public QWidget {
  private:
   void syncFromForm();
   void watchToolbar(QWidget* widget);
+  // A compositing manager came or went: the see-through follows.
+  void compositorChanged();
 
   TForm1& form_;
-  bool composited_ = false;
+  bool argb_ = false;        // the window has alpha: a compositing manager ran at its creation
+  bool composited_ = false;  // ...and one runs now: key pixels are painted clear, not shaped away
   PaintKey paint_key_;
   bool hidden_ = false;
   bool keyed_ = false;
@@ -61,4 +65,5 @@ class MainWindow : public QWidget {
   std::unique_ptr<WindowPixels> pixels_;
   std::unique_ptr<BrowseShape> shape_;
   std::unique_ptr<X11StayOnTop> stay_on_top_;
+  std::unique_ptr<X11SeeThroughWatch> see_through_watch_;
 };

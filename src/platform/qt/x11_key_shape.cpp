@@ -71,7 +71,7 @@ void X11KeyShape::SetAll(const KeyPixelSource& src, TPixel key) {
   if (!window_ || !X11HasShapeExtension(connection_)) return;
   const std::vector<ShapeRect> rects = sent_.RecordAll(src, key);
   const Target target = ShapedWindow();
-  if (target.window != window_) X11SetAsideFrameInner(connection_, window_, target.window);
+  if (target.window != window_) PrepareFrame(target.window);
   // Emptying first: the windows beneath are uncovered with a simple clip, so their repaint is
   // cheap (through a clip of many boxes it would cost the server seconds); the new shape then
   // only covers them again, which repaints nothing beneath.
@@ -117,4 +117,19 @@ void X11KeyShape::Clear() {
   const Target target = ShapedWindow();
   X11DiscardErrors(connection_,
                    {xcb_shape_mask_checked(connection_, XCB_SHAPE_SO_SET, Kind(), target.window, 0, 0, XCB_NONE)});
+}
+
+// Before the frame takes the shape: the manager's windows beneath ours are set aside, and a
+// bounding shape our window got while it had no frame is removed (the manager would copy it over
+// the frame's; removing it makes the manager reset the frame's shape once, which the owner of
+// this object hears of through the frame's shape events and answers with SetAll).
+void X11KeyShape::PrepareFrame(xcb_window_t frame) {
+  X11SetAsideFrameInner(connection_, window_, frame);
+  std::vector<xcb_void_cookie_t> cookies{xcb_shape_select_input_checked(connection_, frame, 1)};
+  X11Reply<xcb_shape_query_extents_reply_t> own(
+      xcb_shape_query_extents_reply(connection_, xcb_shape_query_extents(connection_, window_), nullptr));
+  if (own && own->bounding_shaped)
+    cookies.push_back(xcb_shape_mask_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window_, 0, 0,
+                                             XCB_NONE));
+  X11DiscardErrors(connection_, cookies);
 }

@@ -24,6 +24,8 @@ class X11KeyShape {
   // Only area changed; nothing is sent when its see-through pixels are the same as before.
   void Update(const KeyPixelSource& src, TPixel key, TRect area);
   void Clear();  // no shape at all: the whole window opaque and clickable
+  // A compositing manager came or went: the shape set from now on is of the other kind.
+  void SetComposited(bool composited) { composited_ = composited; }
 
  private:
   // composited: the input shape only; otherwise the bounding shape.
@@ -35,6 +37,7 @@ class X11KeyShape {
     std::int16_t x = 0, y = 0;
   };
   Target ShapedWindow() const;
+  void PrepareFrame(xcb_window_t frame);
   xcb_window_t CreateScratch(std::vector<xcb_void_cookie_t>& cookies) const;
   void CopyFromScratch(xcb_window_t scratch, const Target& target, std::vector<xcb_void_cookie_t>& cookies) const;
 

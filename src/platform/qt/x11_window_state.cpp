@@ -56,6 +56,11 @@ bool X11CompositorRunning() {
   return c && X11CompositorRunning(c, ScreenNumberOf(c, X11RootWindow()));
 }
 
+xcb_atom_t X11CompositorSelection(xcb_connection_t* c, xcb_window_t root) {
+  if (!c || xcb_connection_has_error(c)) return XCB_ATOM_NONE;
+  return Atom(c, "_NET_WM_CM_S" + std::to_string(ScreenNumberOf(c, root)), false);
+}
+
 bool X11CompositorRunning(xcb_connection_t* c, int screen) {
   if (!c || xcb_connection_has_error(c)) return false;
   const xcb_atom_t selection = Atom(c, "_NET_WM_CM_S" + std::to_string(screen), false);

@@ -7,6 +7,8 @@
 // The _NET_WM_CM_S<screen> selection has an owner (a compositing manager runs).
 bool X11CompositorRunning();
 bool X11CompositorRunning(xcb_connection_t* connection, int screen);
+// The selection a compositing manager of the root's screen owns (_NET_WM_CM_S<screen>).
+xcb_atom_t X11CompositorSelection(xcb_connection_t* connection, xcb_window_t root);
 
 // The frame a window manager reparented the window into (its ancestor just below the root), or 0
 // when the window is a child of the root itself or cannot be asked.
