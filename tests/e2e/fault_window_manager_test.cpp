@@ -158,12 +158,11 @@ TEST_F(WindowManagerGone, ClosingQuestionMustStayAboveTheWindow) {
 // In browse mode the compositor and the window manager go one after the other and come back
 // in turn: at each step the desktop must keep showing around the ink. The see-through is the
 // window's alpha while a compositor runs, a bounding shape on the manager's frame without
-// one, on the window itself without either; each change of parent or compositor must move it.
-// Disabled: the shape stays on the dead frame (the key colour covers the screen), and the
-// alpha stays without a compositor (black covers it). Enable once both follow.
+// one, on the window itself without either; each change of parent or compositor must move it
+// (left behind, the key colour or black covers the whole screen).
 class ManagersGoInBrowseMode : public E2ETest {};
 
-TEST_F(ManagersGoInBrowseMode, DISABLED_DesktopMustKeepShowingAroundTheInk) {
+TEST_F(ManagersGoInBrowseMode, DesktopMustKeepShowingAroundTheInk) {
   ServerOptions o;
   o.display = 98;
   o.window_manager = true;
