@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 #include <cmath>
 
 namespace {
@@ -53,15 +54,22 @@ bool PaintDirect(QPainter& painter, const TBitmap& b, const QRect& part, const P
   if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())) return false;
   const QRect target = part.translated(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
   if (!image->rect().contains(target)) return false;
+  // The widget's system clip (what is to be painted, less the children and siblings above it)
+  // holds for these writes as for the painter's.
+  QRegion region(target);
+  if (const QRegion system = engine->systemClip(); !system.isEmpty()) region &= system;
   const TPixel key_pixel = key.key & 0xFFFFFFu;
-  for (int y = 0; y < part.height(); ++y) {
-    const TPixel* src = b.ScanLine(part.y() + y) + part.x();
-    auto* dst = reinterpret_cast<quint32*>(image->scanLine(target.y() + y)) + target.x();
-    const int n = part.width();
-    if (key.clear) {
-      for (int x = 0; x < n; ++x) dst[x] = (src[x] & 0xFFFFFFu) == key_pixel ? 0u : Opaque(src[x]);
-    } else {
-      for (int x = 0; x < n; ++x) dst[x] = Opaque(src[x]);
+  const int dx = static_cast<int>(t.dx()), dy = static_cast<int>(t.dy());
+  for (const QRect& r : region) {
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      const TPixel* src = b.ScanLine(y - dy) + (r.left() - dx);
+      auto* dst = reinterpret_cast<quint32*>(image->scanLine(y)) + r.left();
+      const int n = r.width();
+      if (key.clear) {
+        for (int x = 0; x < n; ++x) dst[x] = (src[x] & 0xFFFFFFu) == key_pixel ? 0u : Opaque(src[x]);
+      } else {
+        for (int x = 0; x < n; ++x) dst[x] = Opaque(src[x]);
+      }
     }
   }
   return true;
