@@ -315,6 +315,8 @@ int main(int argc, char** argv) {
     Sync(other.get());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const double changed = (server_cpu() - before_updates) / kUpdates;
+    shape.Clear();  // as the program does before its window goes
+    Sync(app.get());
     std::printf("%-28s %10zu %12.0f %12ld %14.1f %14.1f %12.1f %12.1f %12.1f\n", c.name, rects, set_all,
                 long(wall.count()), unchanged, changed, runs, ours_set_all, mask_ms);
     std::fflush(stdout);

@@ -183,6 +183,9 @@ void MainWindow::showCursor(const QCursor& cursor) { setCursor(cursor); }
 
 void MainWindow::closeForGood() {
   closing_for_good_ = true;
+  // Opaque before it goes: a window leaving with a shape of many boxes makes the server paint
+  // every window beneath through as many boxes (minutes for half-tone ink on a large screen).
+  shape_->setKeyed(false, paint_key_.key);
   close();
   QCoreApplication::quit();
 }
