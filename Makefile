@@ -1,6 +1,7 @@
 # make run    installs what is missing, builds and starts Lumiscribe
 # make test   installs what is missing, builds and runs every test
-# make bench  benchmarks (ratios); make bench-peer: the whole program against a peer
+# make bench  benchmarks (ratios), then the cost of entering browse mode on Xvfb (bench-browse);
+#             make bench-peer: the whole program against a peer
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
@@ -33,6 +34,7 @@ bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLUMI_BUILD_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	build-bench/bench/lumiscribe_bench
+	-$(MAKE) --no-print-directory bench-browse
 
 # The form under libFuzzer: every event in any order, the invariants checked after each.
 # make fuzz FUZZ_SECONDS=1200 fuzzes for as long as asked; new inputs go to $(FUZZ_BUILD)/corpus.

@@ -5,7 +5,7 @@
 // --window-manager: under openbox, the window framed as Qt's is; the manager's CPU time is
 // added to the server's, since what it does for a shape change is the cost of that change.
 //   x11_shape_cost [--input-only] [--compositor] [--window-manager] [--case N]... [--size WxH]
-//                  [--display :N] [--warm]
+//                  [--display :N] [--warm] [--repeat N]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -204,6 +204,7 @@ xcb_window_t MapManagedWindow(xcb_connection_t* c) {
 
 int main(int argc, char** argv) {
   bool input_only = false, compositor = false, warm = false, window_manager = false;
+  int repeats = 0;
   std::set<long> only;
   std::string display;
   for (int i = 1; i < argc; ++i) {
@@ -214,6 +215,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--compositor")) compositor = true;
     if (!std::strcmp(argv[i], "--warm")) warm = true;
     if (!std::strcmp(argv[i], "--window-manager")) window_manager = true;
+    if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) repeats = std::atoi(argv[++i]);
   }
   std::unique_ptr<XvfbServer> shared_range;
   std::unique_ptr<FixedXvfb> fixed;
@@ -289,7 +291,22 @@ int main(int argc, char** argv) {
     const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     const double ours_set_all = OwnCpuMs() - ours_before;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // repaints that follow
-    const double set_all = server_cpu() - before;
+    double set_all = server_cpu() - before;
+    // --repeat N: the server's CPU is read in 10 ms ticks; the shape is cleared and set N times
+    // more and the mean of those cycles (an upper bound: clearing counts too) replaces the one
+    // reading.
+    if (repeats > 0) {
+      const double cycles_before = server_cpu();
+      for (int i = 0; i < repeats; ++i) {
+        shape.Clear();
+        Sync(app.get());
+        shape.SetAll(src, ToPixel(KeyColor));
+        Sync(app.get());
+        Sync(other.get());
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      set_all = (server_cpu() - cycles_before) / repeats;
+    }
     // A 200 x 200 area changing place 10 times (the loupe moving): once over unchanged ink,
     // once with a 20 x 20 block of it turned from ink to key or back.
     constexpr int kUpdates = 10;

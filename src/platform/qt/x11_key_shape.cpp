@@ -77,7 +77,12 @@ void X11KeyShape::SetAll(const KeyPixelSource& src, TPixel key) {
   // only covers them again, which repaints nothing beneath.
   std::vector<xcb_void_cookie_t> cookies{xcb_shape_rectangles_checked(
       connection_, XCB_SHAPE_SO_SET, Kind(), XCB_CLIP_ORDERING_UNSORTED, target.window, 0, 0, 0, nullptr)};
-  if (!rects.empty()) {
+  if (!rects.empty() && rects.size() <= kRectanglesPerRequest) {
+    // One request sets it all: the window changes once, without a scratch window to build.
+    cookies.push_back(xcb_shape_rectangles_checked(
+        connection_, XCB_SHAPE_SO_SET, Kind(), XCB_CLIP_ORDERING_YX_BANDED, target.window, target.x, target.y,
+        static_cast<std::uint32_t>(rects.size()), reinterpret_cast<const xcb_rectangle_t*>(rects.data())));
+  } else if (!rects.empty()) {
     const xcb_window_t scratch = CreateScratch(cookies);
     cookies.push_back(xcb_shape_rectangles_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
                                                    XCB_CLIP_ORDERING_UNSORTED, scratch, 0, 0, 0, nullptr));
