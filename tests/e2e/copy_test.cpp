@@ -15,19 +15,6 @@ class Copy : public E2ETest {
     o.display = 80;
     ASSERT_NO_FATAL_FAILURE(Start(o));
   }
-  ::testing::AssertionResult ClipboardBecomes(const Image& expected) {
-    Difference last{-2, "nothing on the clipboard"};
-    const bool ok = WaitUntil(
-        [&] {
-          const auto clip = ReadClipboardImage(session->DisplayName(), dir.Path());
-          if (!clip) return false;
-          last = Compare(*clip, expected);
-          return last.count == 0;
-        },
-        10000ms, 100ms);
-    if (ok) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << last.count << " pixels differ, first " << last.first.value_or("?");
-  }
 };
 
 TEST_F(Copy, ClipboardHoldsThePictureOrWithShiftTheInkLayer) {

@@ -18,20 +18,6 @@ constexpr const char* kOtherText = "テキスト from another program";
 
 class ClipboardFault : public E2ETest {
  protected:
-  ::testing::AssertionResult ClipboardBecomes(const Image& expected) {
-    Difference last{-2, "nothing on the clipboard"};
-    const bool ok = WaitUntil(
-        [&] {
-          const auto clip = ReadClipboardImage(session->DisplayName(), dir.Path());
-          if (!clip) return false;
-          last = Compare(*clip, expected);
-          return last.count == 0;
-        },
-        10000ms, 100ms);
-    if (ok) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << last.count << " pixels differ, first " << last.first.value_or("?");
-  }
-
   // Clicks the copy button and waits until the clipboard's owner is neither nobody nor the
   // other program (a copy over our own copy keeps the owner).
   Window Copy() {

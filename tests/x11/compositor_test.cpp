@@ -1,9 +1,6 @@
 // Hiding for a snapshot while a compositing manager (picom) draws the screen.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
 
 #include "child_process.h"
 #include "platform/qt/x11_capture.h"
@@ -13,14 +10,8 @@
 
 namespace {
 
-bool Eventually(const std::function<bool()>& condition, int deadline_ms = 8000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+// picom takes its time to start and to repaint.
+constexpr int kPicomDeadline = 8000;
 
 TEST(Compositor, HiddenWindowIsLeftOutOfTheCapture) {
   XvfbServer server(320, 240);
@@ -31,8 +22,8 @@ TEST(Compositor, HiddenWindowIsLeftOutOfTheCapture) {
   const xcb_window_t w = MapWindow(app.get(), 40, 40, 100, 80, clRed);
   ChildProcess picom({"picom", "--backend", "xrender", "--no-fading-openclose"},
                      server.Display());
-  ASSERT_TRUE(Eventually([&] { return X11CompositorRunning(app.get(), 0); })) << "picom did not start";
-  ASSERT_TRUE(Eventually([&] { return RootPixel(app.get(), 90, 80) == clRed; })) << "the window is not shown";
+  ASSERT_TRUE(Eventually([&] { return X11CompositorRunning(app.get(), 0); }, kPicomDeadline)) << "picom did not start";
+  ASSERT_TRUE(Eventually([&] { return RootPixel(app.get(), 90, 80) == clRed; }, kPicomDeadline)) << "the window is not shown";
 
   X11SetHidden(app.get(), w, true);
   TBitmap shot(320, 240);
@@ -42,7 +33,7 @@ TEST(Compositor, HiddenWindowIsLeftOutOfTheCapture) {
   EXPECT_EQ(shot.Pixel(139, 119), clLime);
 
   X11SetHidden(app.get(), w, false);
-  EXPECT_TRUE(Eventually([&] { return RootPixel(app.get(), 90, 80) == clRed; })) << "the window did not come back";
+  EXPECT_TRUE(Eventually([&] { return RootPixel(app.get(), 90, 80) == clRed; }, kPicomDeadline)) << "the window did not come back";
 }
 
 }  // namespace

@@ -6,18 +6,13 @@
 // added to the server's, since what it does for a shape change is the cost of that change.
 //   x11_shape_cost [--input-only] [--compositor] [--window-manager] [--case N]... [--size WxH]
 //                  [--display :N] [--warm] [--repeat N]
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -94,112 +89,6 @@ Picture HalfTone(int share_percent) {
   return p;
 }
 
-// An Xvfb on a display of the caller's choosing, for runs that must keep off the shared ones.
-class FixedXvfb {
- public:
-  FixedXvfb(const std::string& display, int width, int height) : display_(display) {
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);  // not left behind when this tool is killed
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 1);
-      dup2(null, 2);
-      execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (int i = 0; i < 500; ++i) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) break;  // display taken: that server exited
-      xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-      const bool up = !xcb_connection_has_error(c);
-      xcb_disconnect(c);
-      if (up) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    Stop();
-    throw std::runtime_error("no Xvfb could be started on " + display);
-  }
-  ~FixedXvfb() { Stop(); }
-  const std::string& Display() const { return display_; }
-  pid_t Pid() const { return pid_; }
-
- private:
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  std::string display_;
-  pid_t pid_ = -1;
-};
-
-XcbConnection ConnectTo(const std::string& display) {
-  XcbConnection c(xcb_connect(display.c_str(), nullptr));
-  if (xcb_connection_has_error(c.get())) throw std::runtime_error("cannot connect to " + display);
-  return c;
-}
-
-pid_t StartCompositor(const std::string& display) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    setenv("DISPLAY", display.c_str(), 1);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 1);
-    dup2(null, 2);
-    execlp("picom", "picom", "--backend", "xrender", "--no-fading-openclose", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return pid;
-}
-
-xcb_atom_t Intern(xcb_connection_t* c, const char* name) {
-  XcbPtr<xcb_intern_atom_reply_t> r(
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr));
-  return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
-bool Eventually(const std::function<bool()>& condition) {
-  for (int i = 0; i < 100; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
-// A full-screen window without decorations, mapped once the window manager has framed it.
-xcb_window_t MapManagedWindow(xcb_connection_t* c) {
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-  const xcb_atom_t check = Intern(c, "_NET_SUPPORTING_WM_CHECK");
-  if (!Eventually([&] {
-        XcbPtr<xcb_get_property_reply_t> r(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, screen->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
-        return r && xcb_get_property_value_length(r.get()) == 4;
-      }))
-    throw std::runtime_error("openbox did not start");
-  const xcb_window_t window = xcb_generate_id(c);
-  const std::uint32_t events = XCB_EVENT_MASK_EXPOSURE;
-  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, std::uint16_t(screen_width),
-                    std::uint16_t(screen_height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                    XCB_CW_EVENT_MASK, &events);
-  const std::uint32_t no_decorations[5] = {2, 0, 0, 0, 0};
-  const xcb_atom_t motif = Intern(c, "_MOTIF_WM_HINTS");
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, motif, motif, 32, 5, no_decorations);
-  // A map request that arrives while openbox is still starting up is dropped: ask again.
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    xcb_map_window(c, window);
-    Sync(c);
-    if (Eventually([&] {
-          XcbPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
-          return tree && tree->parent != tree->root;
-        }))
-      return window;
-  }
-  throw std::runtime_error("openbox did not frame the window");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -217,31 +106,32 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--window-manager")) window_manager = true;
     if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) repeats = std::atoi(argv[++i]);
   }
-  std::unique_ptr<XvfbServer> shared_range;
-  std::unique_ptr<FixedXvfb> fixed;
-  if (display.empty()) {
-    shared_range = std::make_unique<XvfbServer>(screen_width, screen_height);
-    display = shared_range->Display();
-  } else {
-    fixed = std::make_unique<FixedXvfb>(display, screen_width, screen_height);
-  }
-  const pid_t x_server_pid = fixed ? fixed->Pid() : shared_range->Pid();
+  // --display :N keeps the run off the displays the tests share.
+  const int first = display.empty() ? 40 : std::atoi(display.c_str() + 1);
+  XvfbServer server(first, display.empty() ? 49 : first, screen_width, screen_height);
   std::unique_ptr<ChildProcess> openbox;
-  if (window_manager) openbox = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox"}, display);
+  if (window_manager) openbox = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox"}, server.Display());
   // What a shape change costs the server, and the window manager when one runs.
-  auto server_cpu = [&] { return CpuMs(x_server_pid) + (openbox ? CpuMs(openbox->Pid()) : 0.0); };
-  pid_t picom = compositor ? StartCompositor(display) : -1;
-  if (compositor) std::this_thread::sleep_for(std::chrono::seconds(2));
-  XcbConnection other = ConnectTo(display);
-  XcbConnection app = ConnectTo(display);
+  auto server_cpu = [&] { return CpuMs(server.Pid()) + (openbox ? CpuMs(openbox->Pid()) : 0.0); };
+  std::unique_ptr<ChildProcess> picom;
+  if (compositor) {
+    picom = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"picom", "--backend", "xrender", "--no-fading-openclose"}, server.Display());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }
+  XcbConnection other = Connect(server);
+  XcbConnection app = Connect(server);
   // A desktop of a few windows beneath.
   MapWindow(other.get(), 0, 0, screen_width, screen_height, clGray);
   MapWindow(other.get(), 100, 100, 900, 700, clWhite);
   MapWindow(other.get(), 800, 300, 1000, 600, clYellow);
+  if (window_manager && !WaitForWindowManager(app.get())) throw std::runtime_error("openbox did not start");
   // Like Qt's windows: no background for the server to paint, exposures reported to the client.
-  const xcb_window_t w = window_manager ? MapManagedWindow(app.get())
-                                        : MapWindow(app.get(), 0, 0, screen_width, screen_height, kNoBackground,
-                                                    XCB_EVENT_MASK_EXPOSURE);
+  const xcb_window_t w =
+      window_manager
+          ? MapManagedWindow(app.get(), 0, 0, screen_width, screen_height, XCB_EVENT_MASK_EXPOSURE)
+          : MapWindow(app.get(), 0, 0, screen_width, screen_height, kNoBackground, XCB_EVENT_MASK_EXPOSURE);
+  if (!w) throw std::runtime_error("openbox did not frame the window");
 
   struct Case {
     const char* name;
@@ -337,10 +227,6 @@ int main(int argc, char** argv) {
     std::printf("%-28s %10zu %12.0f %12ld %14.1f %14.1f %12.1f %12.1f %12.1f\n", c.name, rects, set_all,
                 long(wall.count()), unchanged, changed, runs, ours_set_all, mask_ms);
     std::fflush(stdout);
-  }
-  if (picom > 0) {
-    kill(picom, SIGTERM);
-    waitpid(picom, nullptr, 0);
   }
   return 0;
 }

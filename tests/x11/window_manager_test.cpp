@@ -1,10 +1,6 @@
 // The X11 pieces under a real reparenting window manager (openbox).
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstring>
-#include <functional>
-#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -17,22 +13,6 @@ namespace {
 
 constexpr TColor kDesktop = clLime;
 
-xcb_atom_t Intern(xcb_connection_t* c, const char* name) {
-  XcbPtr<xcb_intern_atom_reply_t> r(
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr));
-  return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
-// Polls until the condition holds or the deadline passes; the window manager works on its own time.
-bool Eventually(const std::function<bool()>& condition, int deadline_ms = 5000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 class WindowManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,38 +21,14 @@ class WindowManagerTest : public ::testing::Test {
     xcb_change_window_attributes(other.get(), Root(other.get()), XCB_CW_BACK_PIXEL, &lime);
     xcb_clear_area(other.get(), 0, Root(other.get()), 0, 0, 0, 0);
     Sync(other.get());
-    const xcb_atom_t check = Intern(other.get(), "_NET_SUPPORTING_WM_CHECK");
-    ASSERT_TRUE(Eventually([&] {
-      XcbPtr<xcb_get_property_reply_t> r(xcb_get_property_reply(
-          other.get(), xcb_get_property(other.get(), 0, Root(other.get()), check, XCB_ATOM_WINDOW, 0, 1), nullptr));
-      return r && xcb_get_property_value_length(r.get()) == 4;
-    })) << "openbox did not start";
+    ASSERT_TRUE(WaitForWindowManager(other.get())) << "openbox did not start";
   }
   void TearDown() override { app.reset(); }
 
   // A frameless window of ours (as Qt makes it), once the window manager has framed and shown it.
   xcb_window_t OpenManagedWindow(int w, int h, TColor colour) {
-    xcb_connection_t* c = app.get();
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_window_t window = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 30, 30, std::uint16_t(w), std::uint16_t(h), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-    const std::uint32_t no_decorations[5] = {2, 0, 0, 0, 0};
-    const xcb_atom_t motif = Intern(c, "_MOTIF_WM_HINTS");
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, motif, motif, 32, 5, no_decorations);
-    // A map request that arrives while openbox is still starting up is dropped: ask again.
-    bool framed = false;
-    for (int attempt = 0; attempt < 5 && !framed; ++attempt) {
-      xcb_map_window(c, window);
-      Sync(c);
-      framed = Eventually(
-          [&] {
-            XcbPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
-            return tree && tree->parent != tree->root;
-          },
-          1000);
-    }
-    EXPECT_TRUE(framed) << "the window manager did not frame the window";
+    const xcb_window_t window = MapManagedWindow(app.get(), 30, 30, w, h);
+    EXPECT_NE(window, 0u) << "the window manager did not frame the window";
     picture.assign(std::size_t(w) * h, ToPixel(colour));
     width = w;
     height = h;

@@ -4,6 +4,8 @@
 #include <xcb/xtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <thread>
 
 xcb_window_t Root(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
 
@@ -126,4 +128,54 @@ std::vector<XcbPtr<xcb_generic_event_t>> DrainEvents(xcb_connection_t* c) {
   std::vector<XcbPtr<xcb_generic_event_t>> events;
   while (auto e = WaitForEvent(c, [](const xcb_generic_event_t*) { return true; }, 50)) events.push_back(std::move(e));
   return events;
+}
+
+bool Eventually(const std::function<bool()>& condition, int deadline_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+xcb_atom_t Intern(xcb_connection_t* c, const char* name) {
+  XcbPtr<xcb_intern_atom_reply_t> r(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr));
+  return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+bool WaitForWindowManager(xcb_connection_t* c, int deadline_ms) {
+  const xcb_atom_t check = Intern(c, "_NET_SUPPORTING_WM_CHECK");
+  return Eventually(
+      [&] {
+        XcbPtr<xcb_get_property_reply_t> r(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, Root(c), check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        return r && xcb_get_property_value_length(r.get()) == 4;
+      },
+      deadline_ms);
+}
+
+xcb_window_t MapManagedWindow(xcb_connection_t* c, int x, int y, int w, int h, std::uint32_t event_mask) {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_window_t window = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, std::int16_t(x), std::int16_t(y),
+                    std::uint16_t(w), std::uint16_t(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                    XCB_CW_EVENT_MASK, &event_mask);
+  const std::uint32_t no_decorations[5] = {2, 0, 0, 0, 0};
+  const xcb_atom_t motif = Intern(c, "_MOTIF_WM_HINTS");
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, motif, motif, 32, 5, no_decorations);
+  // A map request that arrives while the manager is still starting up is dropped: ask again.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    xcb_map_window(c, window);
+    Sync(c);
+    if (Eventually(
+            [&] {
+              XcbPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+              return tree && tree->parent != tree->root;
+            },
+            1000))
+      return window;
+  }
+  return 0;
 }

@@ -48,4 +48,15 @@ XcbPtr<xcb_generic_event_t> WaitForEvent(xcb_connection_t* c,
 // Every event that is already queued or arrives within a short settling time.
 std::vector<XcbPtr<xcb_generic_event_t>> DrainEvents(xcb_connection_t* c);
 
+// True once the condition holds, polled every 10 ms; false when the deadline passes first.
+bool Eventually(const std::function<bool()>& condition, int deadline_ms = 5000);
+
+xcb_atom_t Intern(xcb_connection_t* c, const char* name);
+
+// True once a window manager announces itself on the root (_NET_SUPPORTING_WM_CHECK).
+bool WaitForWindowManager(xcb_connection_t* c, int deadline_ms = 5000);
+// A window without decorations (as Qt makes a frameless one), mapped and framed by the window
+// manager; 0 when the manager did not frame it.
+xcb_window_t MapManagedWindow(xcb_connection_t* c, int x, int y, int w, int h, std::uint32_t event_mask = 0);
+
 inline std::uint8_t EventType(const xcb_generic_event_t* e) { return e->response_type & 0x7f; }

@@ -52,8 +52,8 @@ bool DisplayTaken(int n) {
 
 }  // namespace
 
-XvfbServer::XvfbServer(int width, int height) {
-  for (int n = 40; n <= 49; ++n) {
+XvfbServer::XvfbServer(int first_display, int last_display, int width, int height) {
+  for (int n = first_display; n <= last_display; ++n) {
     const std::string display = ":" + std::to_string(n);
     if (DisplayTaken(n)) continue;
     pid_ = StartXvfb(display, width, height);
@@ -81,7 +81,8 @@ XvfbServer::XvfbServer(int width, int height) {
     }
     Stop();
   }
-  throw std::runtime_error("no Xvfb could be started on the displays :40 to :49");
+  throw std::runtime_error("no Xvfb could be started on the displays :" + std::to_string(first_display) + " to :" +
+                           std::to_string(last_display));
 }
 
 XvfbServer::~XvfbServer() { Stop(); }

@@ -1,6 +1,6 @@
 #pragma once
-// A private Xvfb for one test: started on the first free display of :40 to :49, stopped (and
-// killed if it lingers) when the object goes.
+// A private Xvfb for one test: started on the first free display of :40 to :49 (or of the range
+// given), stopped (and killed if it lingers) when the object goes.
 #include <sys/types.h>
 #include <xcb/xcb.h>
 
@@ -9,7 +9,9 @@
 
 class XvfbServer {
  public:
-  XvfbServer(int width, int height);  // throws std::runtime_error when no server comes up in time
+  // Both throw std::runtime_error when no server comes up in time.
+  XvfbServer(int width, int height) : XvfbServer(40, 49, width, height) {}
+  XvfbServer(int first_display, int last_display, int width, int height);
   ~XvfbServer();
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "core/palette.h"
+#include "harness/clipboard.h"
 #include "harness/fixture_pattern.h"
 
 namespace e2e {
@@ -44,6 +45,20 @@ void E2ETest::TearDown() {
   desktop.reset();
   x.reset();
   session.reset();
+}
+
+::testing::AssertionResult E2ETest::ClipboardBecomes(const Image& expected) {
+  Difference last{-2, "nothing on the clipboard"};
+  const bool ok = WaitUntil(
+      [&] {
+        const auto clip = ReadClipboardImage(session->DisplayName(), dir.Path());
+        if (!clip) return false;
+        last = Compare(*clip, expected);
+        return last.count == 0;
+      },
+      10000ms, 100ms);
+  if (ok) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << last.count << " pixels differ, first " << last.first.value_or("?");
 }
 
 ::testing::AssertionResult E2ETest::ScreenBecomes(const Image& expected, std::vector<Rect> excluded,

@@ -57,6 +57,9 @@ class E2ETest : public ::testing::Test {
   ::testing::AssertionResult ScreenBecomes(const Image& expected, std::vector<Rect> excluded = {},
                                            std::chrono::milliseconds timeout = 5000ms);
 
+  // Waits until the clipboard's image (read as image/bmp) equals expected.
+  ::testing::AssertionResult ClipboardBecomes(const Image& expected);
+
   // A press at the first point, moves through the others, a release at the last. After
   // every step it waits until the screen around the point has changed, so no move is
   // merged with the next; with a model the same events go to the core. press_shows false:

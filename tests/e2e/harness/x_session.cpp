@@ -13,6 +13,10 @@
 namespace e2e {
 namespace {
 
+// The window manager and the compositing manager as every session starts them.
+const std::vector<std::string> kWindowManager{"openbox", "--sm-disable"};
+const std::vector<std::string> kCompositor{"picom", "--backend", "xrender", "--config", "/dev/null"};
+
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 bool Accepts(const std::string& name) {
@@ -79,15 +83,13 @@ XSession::XSession(const ServerOptions& options, const TempDir& dir) : options_(
   const std::vector<std::pair<std::string, std::string>> env{{"DISPLAY", name_}};
   dir_ = dir.Path();
   if (options.window_manager) {
-    wm_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"}, env,
+    wm_ = std::make_unique<ChildProcess>(kWindowManager, env,
                                          dir.File("openbox.log"));
     if (!WaitUntil([&] { return WindowManagerReady(name_); }, 10000ms))
       throw std::runtime_error("openbox did not come up: " + wm_->Log());
   }
   if (options.compositor) {
-    compositor_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"picom", "--backend", "xrender", "--config", "/dev/null"}, env,
-        dir.File("picom.log"));
+    compositor_ = std::make_unique<ChildProcess>(kCompositor, env, dir.File("picom.log"));
     if (!WaitUntil([&] { return CompositorReady(name_); }, 10000ms))
       throw std::runtime_error("picom did not come up: " + compositor_->Log());
   }
@@ -104,7 +106,7 @@ bool XSession::KillWindowManager() {
 void XSession::StartWindowManager() {
   // The property _NET_SUPPORTING_WM_CHECK outlives a killed manager: only the selection tells.
   ++wm_starts_;
-  wm_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"},
+  wm_ = std::make_unique<ChildProcess>(kWindowManager,
                                        std::vector<std::pair<std::string, std::string>>{{"DISPLAY", name_}},
                                        dir_ + "/openbox-" + std::to_string(wm_starts_) + ".log");
   if (!WaitUntil([&] { return WindowManagerOwner(name_) != None; }, 10000ms))
@@ -122,8 +124,7 @@ bool XSession::KillCompositor() {
 void XSession::StartCompositor() {
   ++compositor_starts_;
   compositor_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"picom", "--backend", "xrender", "--config", "/dev/null"},
-      std::vector<std::pair<std::string, std::string>>{{"DISPLAY", name_}},
+      kCompositor, std::vector<std::pair<std::string, std::string>>{{"DISPLAY", name_}},
       dir_ + "/picom-" + std::to_string(compositor_starts_) + ".log");
   if (!WaitUntil([&] { return CompositorReady(name_); }, 10000ms))
     throw std::runtime_error("picom did not come up again: " + compositor_->Log());
