@@ -26,6 +26,35 @@ void FillBits(std::uint64_t* row, std::int32_t left, std::int32_t right, bool se
   }
 }
 
+// Whether a pixel is the key: red, green and blue equal, alpha ignored.
+bool IsKey(TPixel p, TPixel key) { return ((p ^ key) & kRgbMask) == 0; }
+
+// Most of a row is one long run (the bare picture, or wide ink): runs are searched a block of
+// pixels at a time, in a form the compiler turns into vector compares.
+constexpr std::int32_t kBlock = 8;
+
+// The first pixel at or after i that is not the key (width if none).
+std::int32_t EndOfKeyRun(const TPixel* row, std::int32_t i, std::int32_t width, TPixel key) {
+  for (; i + kBlock <= width; i += kBlock) {
+    TPixel differs = 0;
+    for (std::int32_t k = 0; k < kBlock; ++k) differs |= (row[i + k] ^ key) & kRgbMask;
+    if (differs) break;
+  }
+  while (i < width && IsKey(row[i], key)) ++i;
+  return i;
+}
+
+// The first pixel at or after i that is the key (width if none).
+std::int32_t EndOfInkRun(const TPixel* row, std::int32_t i, std::int32_t width, TPixel key) {
+  for (; i + kBlock <= width; i += kBlock) {
+    bool any_key = false;
+    for (std::int32_t k = 0; k < kBlock; ++k) any_key |= IsKey(row[i + k], key);
+    if (any_key) break;
+  }
+  while (i < width && !IsKey(row[i], key)) ++i;
+  return i;
+}
+
 void EmitBand(const auto& runs, std::int32_t top, std::int32_t bottom, std::vector<ShapeRect>& out) {
   for (const auto& r : runs) {
     out.push_back({static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(top),
@@ -53,10 +82,10 @@ std::vector<ShapeRect> KeyMaskMemory::Scan(const KeyPixelSource& src, TPixel key
     // The runs of non-key pixels of the row.
     current.clear();
     for (std::int32_t i = 0, width = right - left; i < width;) {
-      while (i < width && (row[i] & kRgbMask) == key) ++i;
+      i = EndOfKeyRun(row.data(), i, width, key);
       if (i == width) break;
       const std::int32_t start = i;
-      while (i < width && (row[i] & kRgbMask) != key) ++i;
+      i = EndOfInkRun(row.data(), i, width, key);
       current.push_back({left + start, left + i});
     }
     on_row(y, left, right, current);

@@ -186,6 +186,22 @@ TEST(NonKeyRectangles, CoverExactlyTheInkOfAnIrregularPicture) {
   ExpectExactBandedCover(p, NonKeyRectangles(p.Source(), kKey));
 }
 
+// Runs are searched several pixels at a time: a run's ends must be found exactly wherever they
+// fall against those blocks, for ink in key and for key in ink.
+TEST(NonKeyRectangles, RunEndsAreExactAtAnyPlaceAndLength) {
+  for (const char background : {'.', '#'}) {
+    for (int start = 0; start < 18; ++start) {
+      for (int length = 1; length <= 20; ++length) {
+        std::string row(41, background);
+        for (int x = start; x < start + length; ++x) row[x] = background == '.' ? '#' : '.';
+        SCOPED_TRACE("row " + row);
+        const Picture p({row, row});
+        ExpectExactBandedCover(p, NonKeyRectangles(p.Source(), kKey));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

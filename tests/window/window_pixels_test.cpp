@@ -41,6 +41,17 @@ TEST_F(Layers, LoupeLiesOverThePictureAndTheWindowColourBeyondIt) {
   EXPECT_EQ(Row(pixels_, 3, 1, 4), (std::vector<TColor>{P, P, P}));
 }
 
+TEST_F(Layers, WindowColourShowsWhereverThePictureDoesNotReach) {
+  loupe_.SetVisible(false);
+  picture_.SetBounds(3, 0, 6, 3);
+  const auto P = kPicture, W = clWhite;
+  EXPECT_EQ(Row(pixels_, 0, 0, 12), (std::vector<TColor>{W, W, W, P, P, P, P, P, P, W, W, W}));
+  EXPECT_EQ(Row(pixels_, 1, 4, 8), (std::vector<TColor>{P, P, P, P}));
+  EXPECT_EQ(Row(pixels_, 3, 2, 6), (std::vector<TColor>(4, W)));  // below the picture
+  picture_.SetVisible(false);
+  EXPECT_EQ(Row(pixels_, 1, 4, 8), (std::vector<TColor>(4, W)));
+}
+
 TEST_F(Layers, HiddenLoupeShowsNothing) {
   loupe_.SetVisible(false);
   EXPECT_EQ(Row(pixels_, 1, 2, 5), (std::vector<TColor>(3, kPicture)));

@@ -1,4 +1,4 @@
-// Prints the X server's CPU time (ms, from /proc/<pid>/stat, 10 ms ticks) for setting the key
+// Prints the X server's CPU time (ms, from /proc/<pid>/schedstat) for setting the key
 // shape of a full-screen window over some windows, for pictures from no ink to half a screen of
 // half-tone ink, and per update of a 200 x 200 area; also this process's CPU time for the
 // run-length pass and for the whole SetAll. Runs its own Xvfb (on the given display if any).
@@ -31,8 +31,12 @@ namespace {
 
 int screen_width = 1920, screen_height = 1080;  // set once from --size
 
-// utime + stime of the process, in milliseconds.
+// The CPU time the process has run, in milliseconds: from the scheduler's nanosecond count
+// where the kernel keeps one, else utime + stime in whole clock ticks (10 ms).
 double CpuMs(pid_t pid) {
+  std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+  unsigned long long run_ns = 0;
+  if (sched >> run_ns) return double(run_ns) / 1e6;
   std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
   std::getline(f, line);
@@ -182,20 +186,23 @@ int main(int argc, char** argv) {
     const double ours_set_all = OwnCpuMs() - ours_before;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // repaints that follow
     double set_all = server_cpu() - before;
-    // --repeat N: the server's CPU is read in 10 ms ticks; the shape is cleared and set N times
-    // more and the mean of those cycles (an upper bound: clearing counts too) replaces the one
-    // reading.
+    // --repeat N: the shape is cleared and set N times more, and the mean of those settings
+    // replaces the one reading, which a busy machine can disturb.
     if (repeats > 0) {
-      const double cycles_before = server_cpu();
+      double total = 0;
       for (int i = 0; i < repeats; ++i) {
         shape.Clear();
         Sync(app.get());
+        Sync(other.get());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const double cycle_before = server_cpu();
         shape.SetAll(src, ToPixel(KeyColor));
         Sync(app.get());
         Sync(other.get());
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // a compositor's repaint
+        total += server_cpu() - cycle_before;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      set_all = (server_cpu() - cycles_before) / repeats;
+      set_all = total / repeats;
     }
     // A 200 x 200 area changing place 10 times (the loupe moving): once over unchanged ink,
     // once with a 20 x 20 block of it turned from ink to key or back.
@@ -224,7 +231,7 @@ int main(int argc, char** argv) {
     const double changed = (server_cpu() - before_updates) / kUpdates;
     shape.Clear();  // as the program does before its window goes
     Sync(app.get());
-    std::printf("%-28s %10zu %12.0f %12ld %14.1f %14.1f %12.1f %12.1f %12.1f\n", c.name, rects, set_all,
+    std::printf("%-28s %10zu %12.1f %12ld %14.1f %14.1f %12.1f %12.1f %12.1f\n", c.name, rects, set_all,
                 long(wall.count()), unchanged, changed, runs, ours_set_all, mask_ms);
     std::fflush(stdout);
   }

@@ -30,14 +30,19 @@ void WindowPixels::setToolbar(const QImage& image, const QRect& at) {
 }
 
 void WindowPixels::ReadRow(int y, int x0, int x1, TPixel* out) const {
-  // The window's own colour where no picture lies.
-  std::fill(out, out + (x1 - x0), ToPixel(clWhite));
+  const TPixel* picture_row = nullptr;
+  int picture_left = 0, picture_width = 0;
   if (picture_.HasPicture() && picture_.Visible()) {
     const TBitmap& b = picture_.Picture();
-    const int left = ClampToInt(picture_.Left()), top = ClampToInt(picture_.Top());
-    if (y - top < picture_.Height())
-      Overlay(SurfaceRow(b, y - top), left, std::min(b.Width(), picture_.Width()), x0, x1, out);
+    const int top = ClampToInt(picture_.Top());
+    picture_left = ClampToInt(picture_.Left());
+    picture_width = std::min(b.Width(), picture_.Width());
+    if (y - top < picture_.Height()) picture_row = SurfaceRow(b, y - top);
   }
+  // The window's own colour where no picture lies (mostly nowhere: the picture fills the window).
+  if (!picture_row || picture_left > x0 || picture_left + picture_width < x1)
+    std::fill(out, out + (x1 - x0), ToPixel(clWhite));
+  Overlay(picture_row, picture_left, picture_width, x0, x1, out);
   if (loupe_.HasPicture() && loupe_.Visible()) {
     const TBitmap& b = loupe_.Picture();
     const int left = ClampToInt(loupe_.Left()), top = ClampToInt(loupe_.Top());
