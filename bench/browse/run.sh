@@ -3,7 +3,7 @@
 # 3840 x 2160, without a compositing manager (bounding shape), under picom (input shape only) and
 # under openbox without a compositor (bounding shape on the frame; openbox's CPU counts with the
 # server's).
-# CPU time is utime + stime (the X server's from /proc in 10 ms ticks, ours from getrusage),
+# CPU time: the X server's from /proc/PID/schedstat (nanoseconds), ours from getrusage;
 # shown also in 16 ms frames.
 #   bench/browse/run.sh SHAPE_COST_TOOL [DISPLAY]
 # DISPLAY (e.g. :120) is where the tool starts its Xvfb; without it the tool picks a free one.
