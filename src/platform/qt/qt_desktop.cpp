@@ -76,7 +76,10 @@ QtDesktop::~QtDesktop() {
   if (qApp) qApp->removeNativeEventFilter(filter_.get());
 }
 
-void QtDesktop::attachWindow(MainWindow* window) { window_ = window; }
+void QtDesktop::attachWindow(MainWindow* window) {
+  window_ = window;
+  shown_cursor_.reset();
+}
 
 std::uint32_t QtDesktop::GetTickCount() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -134,11 +137,13 @@ bool QtDesktop::LoadCursor(int id, const std::string& resource) {
   if (image.isNull()) return false;
   const QPoint hot = HotSpotOf(resource);
   cursors_[id] = QCursor(image, hot.x(), hot.y());
+  if (shown_cursor_ == id) shown_cursor_.reset();  // the new image shows at the next call
   return true;
 }
 
 void QtDesktop::SetCursor(int id) {
-  if (!window_) return;
+  if (!window_ || shown_cursor_ == id) return;
+  shown_cursor_ = id;
   const auto it = cursors_.find(id);
   window_->showCursor(id != 0 && it != cursors_.end() ? it->second : QCursor(Qt::ArrowCursor));
 }

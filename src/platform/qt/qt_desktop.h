@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/desktop.h"
 
@@ -48,5 +49,8 @@ class QtDesktop : public Desktop {
   int hot_key_id_ = 0;
   std::unique_ptr<NativeEventFilter> filter_;
   std::map<int, QCursor> cursors_;
+  // The cursor last given to the window: the form asks for it on every pointer move, and each
+  // change costs a request to the X server and a flush.
+  std::optional<int> shown_cursor_;
   QPointer<QWidget> question_;  // the question being asked, while it is open
 };
