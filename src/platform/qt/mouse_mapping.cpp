@@ -9,13 +9,13 @@ std::optional<TMouseButton> ToMouseButton(Qt::MouseButton b) {
   }
 }
 
-TShiftState ToShiftState(const QMouseEvent& event) {
+TShiftState ToShiftState(const QMouseEvent& event) { return ToShiftState(event.modifiers(), event.buttons()); }
+
+TShiftState ToShiftState(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
   TShiftState s = 0;
-  const Qt::KeyboardModifiers m = event.modifiers();
   if (m & Qt::ShiftModifier) s |= ssShift;
   if (m & Qt::AltModifier) s |= ssAlt;
   if (m & Qt::ControlModifier) s |= ssCtrl;
-  const Qt::MouseButtons b = event.buttons();
   if (b & Qt::LeftButton) s |= ssLeft;
   if (b & Qt::RightButton) s |= ssRight;
   if (b & Qt::MiddleButton) s |= ssMiddle;

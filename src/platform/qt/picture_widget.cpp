@@ -1,9 +1,11 @@
 #include "platform/qt/picture_widget.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleHints>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,12 +14,18 @@
 #include "platform/qt/event_dispatch.h"
 #include "platform/qt/live_keys.h"
 #include "platform/qt/mouse_mapping.h"
+#include "platform/qt/native_event_filter.h"
+#include "platform/qt/x11_connection.h"
 
 namespace {
 
 // The handlers read the keys from the event they handle (see PointerEventKeys).
 PointerEventKeys KeysOf(const QMouseEvent& event) {
   return PointerEventKeys(event.modifiers().testFlag(Qt::ShiftModifier), event.modifiers().testFlag(Qt::ControlModifier));
+}
+
+QPoint SurfacePoint(QPointF position, qreal dpr) {
+  return QPoint(static_cast<int>(std::floor(position.x() * dpr)), static_cast<int>(std::floor(position.y() * dpr)));
 }
 
 int ClampToInt(std::int64_t v) {
@@ -38,9 +46,18 @@ PictureWidget::PictureWidget(TImage& image, const PaintKey& key, QWidget* parent
   image_.OnInvalidate = [this](const TCanvasRect& r) { invalidate(r); };
   image_.OnStateChange = [this] { syncFromControl(); };
   syncFromControl();
+  double_click_distance_ = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+  // Installed after the desktop's filter, so asked first: a move taken here costs nothing more.
+  input_opcode_ = X11InputOpcode(X11Connection());
+  if (input_opcode_ && qApp) {
+    x11_filter_ = std::make_unique<NativeEventFilter>();
+    x11_filter_->add([this](const xcb_generic_event_t* event) { return takeX11Event(event); });
+    qApp->installNativeEventFilter(x11_filter_.get());
+  }
 }
 
 PictureWidget::~PictureWidget() {
+  if (x11_filter_ && qApp) qApp->removeNativeEventFilter(x11_filter_.get());
   image_.OnInvalidate = nullptr;
   image_.OnStateChange = nullptr;
 }
@@ -101,15 +118,56 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
 }
 
 QPoint PictureWidget::surfacePos(const QMouseEvent& event) const {
+  return SurfacePoint(event.position(), devicePixelRatioF());
+}
+
+void PictureWidget::startStroke(const QMouseEvent& event) {
+  left_held_ = true;
+  last_global_ = event.globalPosition();
+  double_click_distance_ = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+}
+
+bool PictureWidget::nothingElseClaimsMoves() const {
+  const QWidget* grabber = QWidget::mouseGrabber();
+  return isVisible() && isEnabled() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget() &&
+         (!grabber || grabber == this);
+}
+
+bool PictureWidget::takeX11Event(const xcb_generic_event_t* event) {
+  const std::optional<X11PointerEvent> e = DecodeX11PointerEvent(event, input_opcode_);
+  if (!e) return false;
+  X11HeldMoves::Context context;
+  context.window = static_cast<xcb_window_t>(window()->internalWinId());
+  context.held = left_held_ && e->kind == X11PointerEvent::Kind::kMotion && nothingElseClaimsMoves();
+  context.scale = devicePixelRatioF();
+  context.double_click_distance = double_click_distance_;
+  if (!held_moves_.Take(*e, context)) return false;
+  takeMove(*e);
+  return true;
+}
+
+// The same move as Qt would hand to mouseMoveEvent: positions mapped the way Qt maps them
+// (its pixels from device pixels, then into this widget), the same keys and buttons.
+void PictureWidget::takeMove(const X11PointerEvent& e) {
   const qreal dpr = devicePixelRatioF();
-  return QPoint(static_cast<int>(std::floor(event.position().x() * dpr)),
-                static_cast<int>(std::floor(event.position().y() * dpr)));
+  const QScreen* s = screen();
+  const QPointF origin = s ? QPointF(s->geometry().topLeft()) : QPointF();
+  const QPointF global = (QPointF(e.root_x, e.root_y) - origin) / dpr + origin;
+  if (global == last_global_) return;
+  last_global_ = global;
+  const QPointF local = QPointF(e.window_x, e.window_y) / dpr - QPointF(mapTo(window(), QPoint(0, 0)));
+  const QPoint p = SurfacePoint(local, dpr);
+  const Qt::KeyboardModifiers modifiers = QtModifiersOf(e);
+  const TShiftState shift = ToShiftState(modifiers, QtButtonsOf(e));
+  const PointerEventKeys keys(modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier));
+  RunHandler([&] { image_.MouseMove(shift, p.x(), p.y()); });
 }
 
 void PictureWidget::mousePressEvent(QMouseEvent* event) {
+  held_moves_.QtDelivered();
   const auto button = ToMouseButton(event->button());
   if (!button) return;
-  if (*button == mbLeft) left_held_ = true;
+  if (*button == mbLeft) startStroke(*event);
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event);
   const PointerEventKeys keys = KeysOf(*event);
@@ -117,9 +175,16 @@ void PictureWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
+  held_moves_.QtDelivered();
   // Without the left button the pointer is not held: a move that Qt still routes here
   // (another button's implicit grab) but lies off the picture belongs to whatever is there.
   if (!left_held_ && !rect().contains(event->position().toPoint())) return;
+  if (left_held_) {
+    // Moves taken from the X connection leave Qt's last position behind, so before a
+    // release or another press it makes up a move to where the control already is.
+    if (event->globalPosition() == last_global_) return;
+    last_global_ = event->globalPosition();
+  }
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event);
   const PointerEventKeys keys = KeysOf(*event);
@@ -127,6 +192,7 @@ void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
+  held_moves_.QtDelivered();
   const auto button = ToMouseButton(event->button());
   if (!button) return;
   if (*button == mbLeft) {
@@ -143,9 +209,10 @@ void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
 // Qt reports the second press of a double click as a double-click event; the control sees
 // it as DblClick (left button only) followed by a press marked ssDouble.
 void PictureWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  held_moves_.QtDelivered();
   const auto button = ToMouseButton(event->button());
   if (!button) return;
-  if (*button == mbLeft) left_held_ = true;
+  if (*button == mbLeft) startStroke(*event);
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event) | ssDouble;
   const PointerEventKeys keys = KeysOf(*event);

@@ -2,13 +2,19 @@
 // The display picture on screen: shows the picture control's surface 1:1 and turns the
 // pointer's input over it into the control's mouse events.
 #include <QElapsedTimer>
+#include <QPointF>
 #include <QRegion>
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/controls.h"
 #include "platform/qt/picture_paint.h"
+#include "platform/qt/x11_pointer_moves.h"
+
+class NativeEventFilter;
 
 class PictureWidget : public QWidget {
   Q_OBJECT
@@ -38,12 +44,24 @@ class PictureWidget : public QWidget {
   void invalidate(const TCanvasRect& r);
   QPoint surfacePos(const QMouseEvent& event) const;
   int frameMs() const;
+  void startStroke(const QMouseEvent& event);
+  // A move of the held stroke read straight from the X connection (see X11HeldMoves).
+  bool takeX11Event(const xcb_generic_event_t* event);
+  bool nothingElseClaimsMoves() const;
+  void takeMove(const X11PointerEvent& e);
 
   TImage& image_;
   const PaintKey& key_;
   // Only a left press holds the pointer: until its release, moves and the release arrive
   // wherever the pointer goes, with coordinates outside the picture.
   bool left_held_ = false;
+  // Where the control's last move of the held stroke (or its press) happened, in Qt's
+  // global coordinates: a move to the same place is no move, as Qt reckons.
+  QPointF last_global_;
+  int double_click_distance_ = 0;
+  std::uint8_t input_opcode_ = 0;
+  X11HeldMoves held_moves_;
+  std::unique_ptr<NativeEventFilter> x11_filter_;
   // The pointer moves far more often than a screen refreshes, and every repaint is a copy
   // to the X server: changes are gathered (device pixels, picture coordinates) and asked
   // at most once a frame. A change after a quiet spell is asked at once.
