@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev libxcb1-dev libxcb-shape0-dev libxcb-damage0-dev libxcb-keysyms1-dev
+  qt6-base-dev libxcb1-dev libxcb-shape0-dev libxcb-damage0-dev libxcb-shm0-dev libxcb-keysyms1-dev
   libxcb-xtest0-dev libxcb-composite0-dev libxcb-xfixes0-dev libxcb-image0-dev libx11-dev libxtst-dev
   libgtest-dev libbenchmark-dev
   fonts-ipafont-gothic

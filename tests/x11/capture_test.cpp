@@ -1,12 +1,14 @@
 #include "platform/qt/x11_capture.h"
 
 #include <gtest/gtest.h>
+#include <xcb/shm.h>
 
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
 
+#include "platform/qt/x11_shm_strips.h"
 #include "x_helpers.h"
 #include "xvfb_server.h"
 
@@ -30,9 +32,26 @@ void ExpectPatternAt(const TBitmap& b, const std::vector<TPixel>& pattern, int l
   EXPECT_EQ(wrong, 0);
 }
 
-TEST(Capture, ReadsThePixelsOfAPaintedWindowAcrossRequestStrips) {
-  // Tall enough that the read is split into several requests; the window straddles a seam.
-  XvfbServer server(1024, 1200);
+// The ways the pixels can come over: each must give the same picture.
+enum class Route {
+  kShared,          // through shared memory
+  kSocket,          // through the socket, by choice
+  kServerNoShm,     // a server without MIT-SHM: the strips are unusable, the socket serves
+  kStripUnderARow,  // strips too small for one row of the screen: the socket serves
+};
+
+struct RouteCase {
+  const char* name;
+  Route route;
+};
+
+class CaptureRoutes : public ::testing::TestWithParam<RouteCase> {};
+
+TEST_P(CaptureRoutes, PixelsOfAPaintedWindowComeOverExactlyAcrossStripSeams) {
+  // Tall enough that the read is split into many strips; the window straddles a seam.
+  const Route route = GetParam().route;
+  XvfbServer server = route == Route::kServerNoShm ? XvfbServer(1024, 1200, {"-extension", "MIT-SHM"})
+                                                   : XvfbServer(1024, 1200);
   XcbConnection painter = Connect(server);
   XcbConnection reader = Connect(server);
   MapWindow(painter.get(), 0, 0, 1024, 1200, clAqua);
@@ -40,13 +59,81 @@ TEST(Capture, ReadsThePixelsOfAPaintedWindowAcrossRequestStrips) {
   const xcb_window_t w = MapWindow(painter.get(), 100, 1010, 40, 30, kNoBackground);
   PutPixels(painter.get(), w, pattern, 40, 30);
 
+  std::unique_ptr<X11ShmStrips> strips;
+  if (route != Route::kSocket)
+    strips = std::make_unique<X11ShmStrips>(reader.get(), route == Route::kStripUnderARow ? 1000 : X11CaptureStripBytes(1024));
+  EXPECT_EQ(strips && strips->Usable(), route == Route::kShared || route == Route::kStripUnderARow);
+
   TBitmap shot(1024, 1200);
-  X11CaptureRoot(reader.get(), Root(reader.get()), shot, false);
+  X11CaptureRoot(reader.get(), Root(reader.get()), shot, false, strips.get());
   ExpectPatternAt(shot, pattern, 100, 1010, 40, 30);
   EXPECT_EQ(shot.Pixel(99, 1010), clAqua);
   EXPECT_EQ(shot.Pixel(140, 1039), clAqua);
   EXPECT_EQ(shot.Pixel(1023, 1199), clAqua);
   EXPECT_EQ(shot.Pixel(0, 0), clAqua);
+  EXPECT_EQ(xcb_connection_has_error(reader.get()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Capture, CaptureRoutes,
+                         ::testing::Values(RouteCase{"Shared", Route::kShared}, RouteCase{"Socket", Route::kSocket},
+                                           RouteCase{"ServerWithoutShm", Route::kServerNoShm},
+                                           RouteCase{"StripUnderARow", Route::kStripUnderARow}),
+                         [](const ::testing::TestParamInfo<RouteCase>& info) { return info.param.name; });
+
+TEST(Capture, SharedStripsServeCaptureAfterCaptureAndFollowTheScreen) {
+  // The same strips, kept from one capture to the next, must never hand over stale pixels.
+  XvfbServer server(640, 480);
+  XcbConnection painter = Connect(server);
+  XcbConnection reader = Connect(server);
+  X11ShmStrips strips(reader.get(), X11CaptureStripBytes(640));
+  ASSERT_TRUE(strips.Usable());
+  for (const TColor colour : {clRed, clLime, clBlue}) {
+    MapWindow(painter.get(), 0, 0, 640, 480, colour);
+    Sync(painter.get());
+    TBitmap shot(640, 480);
+    X11CaptureRoot(reader.get(), Root(reader.get()), shot, false, &strips);
+    EXPECT_EQ(shot.Pixel(0, 0), colour);
+    EXPECT_EQ(shot.Pixel(639, 479), colour);
+    EXPECT_EQ(shot.Pixel(320, 240), colour);
+  }
+  EXPECT_TRUE(strips.Usable());
+}
+
+TEST(Capture, RefusedSharedRequestFallsBackToTheSocketWithTheWholePicture) {
+  XvfbServer server(640, 480);
+  XcbConnection painter = Connect(server);
+  XcbConnection reader = Connect(server);
+  MapWindow(painter.get(), 0, 0, 640, 480, clYellow);
+  const std::vector<TPixel> pattern = Pattern(20, 10);
+  const xcb_window_t w = MapWindow(painter.get(), 600, 460, 20, 10, kNoBackground);
+  PutPixels(painter.get(), w, pattern, 20, 10);
+  X11ShmStrips strips(reader.get(), X11CaptureStripBytes(640));
+  ASSERT_TRUE(strips.Usable());
+  // The server forgets the second segment: the strips after the first are refused.
+  xcb_shm_detach(reader.get(), strips.Segment(1));
+  Sync(reader.get());
+
+  TBitmap shot(640, 480);
+  X11CaptureRoot(reader.get(), Root(reader.get()), shot, false, &strips);
+  ExpectPatternAt(shot, pattern, 600, 460, 20, 10);
+  EXPECT_EQ(shot.Pixel(0, 0), clYellow);
+  EXPECT_FALSE(strips.Usable());
+  EXPECT_EQ(xcb_connection_has_error(reader.get()), 0);
+}
+
+TEST(Capture, StripsOnABrokenConnectionAreUnusableAndCaptureThrows) {
+  XvfbServer server(320, 240);
+  XcbConnection reader = Connect(server);
+  const xcb_window_t root = Root(reader.get());
+  std::vector<std::uint8_t> huge(64u << 20);
+  xcb_change_property(reader.get(), XCB_PROP_MODE_REPLACE, root, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                      static_cast<std::uint32_t>(huge.size()), huge.data());
+  Sync(reader.get());
+  ASSERT_NE(xcb_connection_has_error(reader.get()), 0);
+  X11ShmStrips strips(reader.get(), X11CaptureStripBytes(320));
+  EXPECT_FALSE(strips.Usable());
+  TBitmap shot(10, 10);
+  EXPECT_THROW(X11CaptureRoot(reader.get(), root, shot, false, &strips), std::runtime_error);
 }
 
 TEST(Capture, SmallerDestinationReadsTheTopLeftCorner) {

@@ -21,8 +21,13 @@ bool Exited(pid_t pid) {
   return waitpid(pid, &status, WNOHANG) == pid;
 }
 
-pid_t StartXvfb(const std::string& display, int width, int height) {
+pid_t StartXvfb(const std::string& display, int width, int height, const std::vector<std::string>& options) {
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  std::vector<std::string> words{"Xvfb", display, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+  words.insert(words.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     // The server must not outlive a test that was killed.
@@ -30,8 +35,7 @@ pid_t StartXvfb(const std::string& display, int width, int height) {
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 1);
     dup2(null, 2);
-    execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-           static_cast<char*>(nullptr));
+    execvp("Xvfb", argv.data());
     _exit(127);
   }
   return pid;
@@ -52,11 +56,14 @@ bool DisplayTaken(int n) {
 
 }  // namespace
 
-XvfbServer::XvfbServer(int first_display, int last_display, int width, int height) {
+XvfbServer::XvfbServer(int first_display, int last_display, int width, int height)
+    : XvfbServer(first_display, last_display, width, height, {}) {}
+
+XvfbServer::XvfbServer(int first_display, int last_display, int width, int height, std::vector<std::string> options) {
   for (int n = first_display; n <= last_display; ++n) {
     const std::string display = ":" + std::to_string(n);
     if (DisplayTaken(n)) continue;
-    pid_ = StartXvfb(display, width, height);
+    pid_ = StartXvfb(display, width, height, options);
     if (pid_ < 0) break;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline) {

@@ -6,12 +6,17 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class XvfbServer {
  public:
   // Both throw std::runtime_error when no server comes up in time.
   XvfbServer(int width, int height) : XvfbServer(40, 49, width, height) {}
   XvfbServer(int first_display, int last_display, int width, int height);
+  // With more options on the server's command line (e.g. {"-extension", "MIT-SHM"}).
+  XvfbServer(int width, int height, std::vector<std::string> options) : XvfbServer(40, 49, width, height, std::move(options)) {}
+  XvfbServer(int first_display, int last_display, int width, int height, std::vector<std::string> options);
   ~XvfbServer();
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;

@@ -7,10 +7,12 @@
 #include <bit>
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "platform/qt/x11_connection.h"
+#include "platform/qt/x11_shm_strips.h"
 #include "platform/qt/x11_support.h"
 
 namespace {
@@ -26,6 +28,9 @@ constexpr milliseconds kLongestWait{200};
 // A few requests are kept in flight so that the strips' round trips overlap.
 constexpr std::size_t kBytesPerRequest = 120u << 10;
 constexpr std::size_t kRequestsInFlight = 8;
+// Through shared memory each strip costs the server one copy and us one read, with no socket
+// in between. Small strips: their pages are touched once and stay cheap for later captures.
+constexpr std::size_t kSharedStripBytes = 256u << 10;
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("Screen capture: " + what); }
 
@@ -111,14 +116,22 @@ void WaitUntilQuiet(xcb_connection_t* c, xcb_window_t root) {
   xcb_flush(c);
 }
 
-// A connection of our own, so that waiting for damage never reads events meant for Qt.
-xcb_connection_t* PrivateConnection() {
-  static xcb_connection_t* connection = nullptr;
-  if (connection && xcb_connection_has_error(connection)) {
-    xcb_disconnect(connection);
-    connection = nullptr;
+// A connection of our own, so that waiting for damage never reads events meant for Qt, with
+// the shared strips that serve all its captures.
+struct PrivateLink {
+  xcb_connection_t* connection = nullptr;
+  std::unique_ptr<X11ShmStrips> strips;
+  int strip_width = 0;  // the screen width the strips were sized for
+};
+
+PrivateLink& Private() {
+  static PrivateLink link;
+  if (link.connection && xcb_connection_has_error(link.connection)) {
+    link.strips.reset();
+    xcb_disconnect(link.connection);
+    link.connection = nullptr;
   }
-  if (!connection) {
+  if (!link.connection) {
     const std::string name = X11DisplayName();
     xcb_connection_t* c = xcb_connect(name.empty() ? nullptr : name.c_str(), nullptr);
     if (xcb_connection_has_error(c)) {
@@ -126,31 +139,58 @@ xcb_connection_t* PrivateConnection() {
       Fail("cannot connect to the X display \"" + name + "\"");
     }
     xcb_prefetch_extension_data(c, &xcb_damage_id);
-    connection = c;
+    xcb_prefetch_extension_data(c, &xcb_shm_id);
+    link.connection = c;
   }
-  return connection;
+  return link;
 }
 
-}  // namespace
-
-void X11CaptureRoot(TBitmap& dest, bool wait_until_quiet) {
-  xcb_connection_t* c = PrivateConnection();
-  const xcb_window_t root = X11RootWindow();
-  X11CaptureRoot(c, root ? root : xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, dest, wait_until_quiet);
-}
-
-void X11CaptureRoot(xcb_connection_t* c, xcb_window_t root, TBitmap& dest, bool wait_until_quiet) {
-  if (!c || xcb_connection_has_error(c)) Fail("no connection to the X server");
-  const xcb_screen_t* screen = ScreenOf(c, root);
-  if (!screen) Fail("the root window is not one of the display's screens");
+// Reads rows [0, height) of the root through the shared strips, two in turn: the server fills
+// one while the other is converted. False, with nothing thrown, when a request through them
+// failed; the strips are then disabled.
+bool CaptureShared(xcb_connection_t* c, xcb_window_t root, TBitmap& dest, const PixelLayout& layout,
+                   X11ShmStrips& strips) {
   const int width = dest.Width(), height = dest.Height();
-  if (width <= 0 || height <= 0) return;
-  if (width > screen->width_in_pixels || height > screen->height_in_pixels)
-    Fail("the area " + std::to_string(width) + " x " + std::to_string(height) + " is larger than the screen (" +
-         std::to_string(screen->width_in_pixels) + " x " + std::to_string(screen->height_in_pixels) + ")");
-  const PixelLayout layout = LayoutOf(c, screen);
-  if (wait_until_quiet) WaitUntilQuiet(c, root);
+  const std::size_t stride = 4u * width;
+  const int rows_per_strip = static_cast<int>(std::min<std::size_t>(strips.Bytes() / stride, 0x7fff));
+  if (rows_per_strip < 1) return false;
+  const int count = (height + rows_per_strip - 1) / rows_per_strip;
+  xcb_shm_get_image_cookie_t cookies[X11ShmStrips::kCount];
+  bool pending[X11ShmStrips::kCount] = {};
+  auto ask = [&](int strip) {
+    const int slot = strip % X11ShmStrips::kCount;
+    const int top = strip * rows_per_strip, rows = std::min(rows_per_strip, height - top);
+    cookies[slot] = xcb_shm_get_image(c, root, 0, static_cast<std::int16_t>(top), static_cast<std::uint16_t>(width),
+                                      static_cast<std::uint16_t>(rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                      strips.Segment(slot), 0);
+    pending[slot] = true;
+  };
+  auto give_up = [&] {
+    for (int i = 0; i < X11ShmStrips::kCount; ++i)
+      if (pending[i]) xcb_discard_reply(c, cookies[i].sequence);
+    strips.Disable();
+    return false;
+  };
+  for (int strip = 0; strip < std::min(count, X11ShmStrips::kCount); ++strip) ask(strip);
+  for (int strip = 0; strip < count; ++strip) {
+    const int slot = strip % X11ShmStrips::kCount;
+    const int top = strip * rows_per_strip, rows = std::min(rows_per_strip, height - top);
+    xcb_generic_error_t* raw_error = nullptr;
+    X11Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(c, cookies[slot], &raw_error));
+    X11Reply<xcb_generic_error_t> error(raw_error);
+    pending[slot] = false;
+    if (error || !reply || reply->size < stride * rows) return give_up();
+    const auto* data = reinterpret_cast<const std::uint32_t*>(strips.Data(slot));
+    for (int y = 0; y < rows; ++y) ConvertRow(data + y * width, dest.ScanLine(top + y), width, layout);
+    // Only now is the segment free for the server to fill again.
+    if (strip + X11ShmStrips::kCount < count) ask(strip + X11ShmStrips::kCount);
+  }
+  return true;
+}
 
+// Reads rows [0, height) of the root through the socket.
+void CapturePlain(xcb_connection_t* c, xcb_window_t root, TBitmap& dest, const PixelLayout& layout) {
+  const int width = dest.Width(), height = dest.Height();
   const int rows_per_request = std::max<int>(1, static_cast<int>(kBytesPerRequest / (4u * width)));
   const int strips = (height + rows_per_request - 1) / rows_per_request;
   std::deque<xcb_get_image_cookie_t> in_flight;
@@ -186,4 +226,44 @@ void X11CaptureRoot(xcb_connection_t* c, xcb_window_t root, TBitmap& dest, bool 
     const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
     for (int y = 0; y < rows; ++y) ConvertRow(data + y * width, dest.ScanLine(top + y), width, layout);
   }
+}
+
+}  // namespace
+
+std::size_t X11CaptureStripBytes(int width) { return std::max<std::size_t>(kSharedStripBytes, 4u * std::max(width, 1)); }
+
+void X11CaptureRoot(TBitmap& dest, bool wait_until_quiet) {
+  PrivateLink& link = Private();
+  xcb_connection_t* c = link.connection;
+  const xcb_window_t root = X11RootWindow();
+  if (!link.strips || link.strip_width != dest.Width()) {
+    link.strips.reset();
+    link.strips = std::make_unique<X11ShmStrips>(c, X11CaptureStripBytes(dest.Width()));
+    link.strip_width = dest.Width();
+  }
+  X11CaptureRoot(c, root ? root : xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, dest, wait_until_quiet,
+                 link.strips.get());
+}
+
+void X11CaptureRoot(xcb_connection_t* c, xcb_window_t root, TBitmap& dest, bool wait_until_quiet) {
+  std::unique_ptr<X11ShmStrips> strips;
+  if (c && !xcb_connection_has_error(c) && dest.Width() > 0)
+    strips = std::make_unique<X11ShmStrips>(c, X11CaptureStripBytes(dest.Width()));
+  X11CaptureRoot(c, root, dest, wait_until_quiet, strips.get());
+}
+
+void X11CaptureRoot(xcb_connection_t* c, xcb_window_t root, TBitmap& dest, bool wait_until_quiet,
+                    X11ShmStrips* strips) {
+  if (!c || xcb_connection_has_error(c)) Fail("no connection to the X server");
+  const xcb_screen_t* screen = ScreenOf(c, root);
+  if (!screen) Fail("the root window is not one of the display's screens");
+  const int width = dest.Width(), height = dest.Height();
+  if (width <= 0 || height <= 0) return;
+  if (width > screen->width_in_pixels || height > screen->height_in_pixels)
+    Fail("the area " + std::to_string(width) + " x " + std::to_string(height) + " is larger than the screen (" +
+         std::to_string(screen->width_in_pixels) + " x " + std::to_string(screen->height_in_pixels) + ")");
+  const PixelLayout layout = LayoutOf(c, screen);
+  if (wait_until_quiet) WaitUntilQuiet(c, root);
+  if (strips && strips->Usable() && strips->Connection() == c && CaptureShared(c, root, dest, layout, *strips)) return;
+  CapturePlain(c, root, dest, layout);
 }
