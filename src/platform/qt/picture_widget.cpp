@@ -46,7 +46,7 @@ PictureWidget::PictureWidget(TImage& image, const PaintKey& key, QWidget* parent
   image_.OnInvalidate = [this](const TCanvasRect& r) { invalidate(r); };
   image_.OnStateChange = [this] { syncFromControl(); };
   syncFromControl();
-  double_click_distance_ = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+  stroke_.double_click_distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
   // Installed after the desktop's filter, so asked first: a move taken here costs nothing more.
   input_opcode_ = X11InputOpcode(X11Connection());
   if (input_opcode_ && qApp) {
@@ -123,8 +123,12 @@ QPoint PictureWidget::surfacePos(const QMouseEvent& event) const {
 
 void PictureWidget::startStroke(const QMouseEvent& event) {
   left_held_ = true;
-  last_global_ = event.globalPosition();
-  double_click_distance_ = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+  stroke_.last_global = event.globalPosition();
+  stroke_.scale = devicePixelRatioF();
+  const QScreen* s = screen();
+  stroke_.screen_origin = s ? QPointF(s->geometry().topLeft()) : QPointF();
+  stroke_.offset = QPointF(mapTo(window(), QPoint(0, 0)));
+  stroke_.double_click_distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
 }
 
 bool PictureWidget::nothingElseClaimsMoves() const {
@@ -139,8 +143,8 @@ bool PictureWidget::takeX11Event(const xcb_generic_event_t* event) {
   X11HeldMoves::Context context;
   context.window = static_cast<xcb_window_t>(window()->internalWinId());
   context.held = left_held_ && e->kind == X11PointerEvent::Kind::kMotion && nothingElseClaimsMoves();
-  context.scale = devicePixelRatioF();
-  context.double_click_distance = double_click_distance_;
+  context.scale = stroke_.scale;
+  context.double_click_distance = stroke_.double_click_distance;
   if (!held_moves_.Take(*e, context)) return false;
   takeMove(*e);
   return true;
@@ -149,14 +153,12 @@ bool PictureWidget::takeX11Event(const xcb_generic_event_t* event) {
 // The same move as Qt would hand to mouseMoveEvent: positions mapped the way Qt maps them
 // (its pixels from device pixels, then into this widget), the same keys and buttons.
 void PictureWidget::takeMove(const X11PointerEvent& e) {
-  const qreal dpr = devicePixelRatioF();
-  const QScreen* s = screen();
-  const QPointF origin = s ? QPointF(s->geometry().topLeft()) : QPointF();
+  const qreal dpr = stroke_.scale;
+  const QPointF origin = stroke_.screen_origin;
   const QPointF global = (QPointF(e.root_x, e.root_y) - origin) / dpr + origin;
-  if (global == last_global_) return;
-  last_global_ = global;
-  const QPointF local = QPointF(e.window_x, e.window_y) / dpr - QPointF(mapTo(window(), QPoint(0, 0)));
-  const QPoint p = SurfacePoint(local, dpr);
+  if (global == stroke_.last_global) return;
+  stroke_.last_global = global;
+  const QPoint p = SurfacePoint(QPointF(e.window_x, e.window_y) / dpr - stroke_.offset, dpr);
   const Qt::KeyboardModifiers modifiers = QtModifiersOf(e);
   const TShiftState shift = ToShiftState(modifiers, QtButtonsOf(e));
   const PointerEventKeys keys(modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier));
@@ -182,8 +184,8 @@ void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
   if (left_held_) {
     // Moves taken from the X connection leave Qt's last position behind, so before a
     // release or another press it makes up a move to where the control already is.
-    if (event->globalPosition() == last_global_) return;
-    last_global_ = event->globalPosition();
+    if (event->globalPosition() == stroke_.last_global) return;
+    stroke_.last_global = event->globalPosition();
   }
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event);

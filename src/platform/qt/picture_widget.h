@@ -55,10 +55,17 @@ class PictureWidget : public QWidget {
   // Only a left press holds the pointer: until its release, moves and the release arrive
   // wherever the pointer goes, with coordinates outside the picture.
   bool left_held_ = false;
-  // Where the control's last move of the held stroke (or its press) happened, in Qt's
-  // global coordinates: a move to the same place is no move, as Qt reckons.
-  QPointF last_global_;
-  int double_click_distance_ = 0;
+  // Taken at the stroke's press for its moves that skip Qt.
+  struct HeldStroke {
+    // Where the control's last move (or the press) happened, in Qt's global coordinates:
+    // a move to the same place is no move, as Qt reckons.
+    QPointF last_global;
+    qreal scale = 1;        // device pixels per Qt pixel
+    QPointF screen_origin;  // Qt scales global positions about the screen's corner
+    QPointF offset;         // this widget's corner in its window, in Qt pixels
+    int double_click_distance = 0;
+  };
+  HeldStroke stroke_;
   std::uint8_t input_opcode_ = 0;
   X11HeldMoves held_moves_;
   std::unique_ptr<NativeEventFilter> x11_filter_;

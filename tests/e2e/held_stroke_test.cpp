@@ -1,0 +1,152 @@
+// The moves of a held stroke reach the picture straight from the X connection, not through
+// Qt's mouse events: what they draw, with Shift or Ctrl held too, must still be exactly what
+// the drawing core draws for the same events, loupe included, and Qt must still tell a
+// stroke from a double click.
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "fakes/fake_desktop.h"
+#include "harness/e2e_test.h"
+#include "harness/fixture_pattern.h"
+
+namespace e2e {
+namespace {
+
+// The drawing core beside the program, with the keys the test holds, so that it shows the
+// loupe where the program must.
+class KeyedModel {
+ public:
+  explicit KeyedModel(const Image& screen) {
+    desktop_.screen_width = screen.width;
+    desktop_.screen_height = screen.height;
+    desktop_.screen.SetSize(screen.width, screen.height);
+    for (int y = 0; y < screen.height; ++y)
+      for (int x = 0; x < screen.width; ++x) desktop_.screen.SetPixel(x, y, screen.At(x, y));
+    form_ = std::make_unique<TForm1>(desktop_);
+    form_->FormCreate(form_.get());
+    form_->FormShow(form_.get());
+  }
+  void Keys(bool shift, bool ctrl) {
+    desktop_.shift_down = shift;
+    desktop_.ctrl_down = ctrl;
+  }
+  TShiftState Held() const { return (desktop_.shift_down ? ssShift : 0) | (desktop_.ctrl_down ? ssCtrl : 0); }
+  void Down(Point p) { form_->Image1.MouseDown(mbLeft, ssLeft | Held(), p.x, p.y); }
+  void Move(Point p, TShiftState buttons) { form_->Image1.MouseMove(buttons | Held(), p.x, p.y); }
+  void Up(Point p) { form_->Image1.MouseUp(mbLeft, Held(), p.x, p.y); }
+
+  // The picture with the loupe over it where the core shows it.
+  Image Screen() {
+    Image out = ToImage(form_->Image1.Picture());
+    const TImage& loupe = form_->Image2;
+    if (!loupe.Visible()) return out;
+    const Image enlarged = ToImage(form_->Image2.Picture());
+    for (int y = 0; y < enlarged.height; ++y)
+      for (int x = 0; x < enlarged.width; ++x) {
+        const std::int64_t sx = loupe.Left() + x, sy = loupe.Top() + y;
+        if (sx >= 0 && sy >= 0 && sx < out.width && sy < out.height)
+          out.Set(static_cast<int>(sx), static_cast<int>(sy), enlarged.At(x, y));
+      }
+    return out;
+  }
+
+ private:
+  FakeDesktop desktop_;
+  std::unique_ptr<TForm1> form_;
+};
+
+// Where SyncWithProgram leaves the pointer, without Ctrl: the loupe hidden.
+constexpr Point kAfterSync{851, 650};
+
+class HeldStroke : public E2ETest {
+ protected:
+  void SetUp() override {
+    ServerOptions o;
+    o.display = 108;
+    ASSERT_NO_FATAL_FAILURE(Start(o));
+  }
+
+  // Waits until the screen around p differs from before; each move then arrives on its own.
+  void AwaitChange(Point p, const std::function<void()>& act) {
+    const int r = 24;
+    const int x0 = std::clamp(p.x - r, 0, W() - 1), y0 = std::clamp(p.y - r, 0, H() - 1);
+    const Rect around{x0, y0, std::min(2 * r + 1, W() - x0), std::min(2 * r + 1, H() - y0)};
+    const Image before = x->Capture(around);
+    act();
+    EXPECT_TRUE(WaitUntil([&] { return Compare(x->Capture(around), before).count != 0; }, 3000ms))
+        << "the screen did not change around (" << p.x << "," << p.y << ")";
+  }
+};
+
+TEST_F(HeldStroke, DrawsWhatTheCoreDrawsWithShiftOrCtrlHeld) {
+  KeyedModel model(FixtureImage(1, W(), H()));
+  struct Case {
+    const char* keys;
+    unsigned long keysym;  // 0: none
+    bool shift, ctrl;
+    Point from, to;
+  };
+  const Case cases[] = {
+      {"no key", 0, false, false, {120, 140}, {520, 250}},
+      {"Shift", XK_Shift_L, true, false, {140, 330}, {560, 420}},
+      {"Ctrl", XK_Control_L, false, true, {160, 520}, {600, 610}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    if (c.keysym) x->KeyDown(c.keysym);
+    model.Keys(c.shift, c.ctrl);
+    x->MoveTo(c.from.x, c.from.y);
+    model.Move(c.from, 0);
+    // With Ctrl the loupe comes to the start first; under it the press shows nothing.
+    ASSERT_TRUE(ScreenBecomes(model.Screen())) << "before the press";
+    if (c.ctrl) {
+      x->ButtonDown(1);
+    } else {
+      AwaitChange(c.from, [&] { x->ButtonDown(1); });
+    }
+    model.Down(c.from);
+    const std::vector<Point> points = Line(c.from, c.to, 11);
+    for (size_t i = 1; i < points.size(); ++i) {
+      AwaitChange(points[i], [&] { x->MoveTo(points[i].x, points[i].y); });
+      model.Move(points[i], ssLeft);
+    }
+    EXPECT_TRUE(ScreenBecomes(model.Screen())) << "the stroke still held";
+    x->ButtonUp(1);
+    model.Up(c.to);
+    if (c.keysym) x->KeyUp(c.keysym);
+    model.Keys(false, false);
+    ASSERT_NO_FATAL_FAILURE(SyncWithProgram());
+    model.Move(kAfterSync, 0);
+    EXPECT_TRUE(ScreenBecomes(model.Screen())) << "the stroke released";
+  }
+}
+
+// Qt forgets a press for double clicks only when it sees the pointer go far from it; a
+// second click soon after a stroke that ends where it began must not clear the ink.
+TEST_F(HeldStroke, ClickRightAfterAStrokeBackToItsStartIsNoDoubleClick) {
+  KeyedModel model(FixtureImage(1, W(), H()));
+  const Point a{400, 300};
+  const Point path[] = {{460, 300}, {430, 350}, a};
+  x->MoveTo(a.x, a.y);
+  model.Move(a, 0);
+  AwaitChange(a, [&] { x->ButtonDown(1); });
+  model.Down(a);
+  for (const Point& p : path) {
+    AwaitChange(p, [&] { x->MoveTo(p.x, p.y); });
+    model.Move(p, ssLeft);
+  }
+  x->ButtonUp(1);
+  model.Up(a);
+  x->Click(a.x, a.y, 1);
+  model.Down(a);
+  model.Up(a);
+  ASSERT_NO_FATAL_FAILURE(SyncWithProgram());
+  model.Move(kAfterSync, 0);
+  EXPECT_TRUE(ScreenBecomes(model.Screen())) << "the triangle must stay";
+}
+
+}  // namespace
+}  // namespace e2e
