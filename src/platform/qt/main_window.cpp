@@ -1,6 +1,7 @@
 #include "platform/qt/main_window.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include "platform/qt/x11_connection.h"
 #include "platform/qt/x11_key_shape.h"
 #include "platform/qt/x11_see_through_watch.h"
+#include "platform/qt/x11_shm_backing_warmup.h"
 #include "platform/qt/x11_window_state.h"
 
 namespace {
@@ -100,6 +102,30 @@ MainWindow::MainWindow(TForm1& form, NativeEventFilter& filter)
 
 MainWindow::~MainWindow() { form_.OnStateChange = nullptr; }
 
+void MainWindow::warmBackingStore() {
+  xcb_connection_t* c = X11Connection();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!c || shown_ || isVisible() || !screen || geometry() != screen->geometry()) return;
+  QBackingStore* store = backingStore();
+  if (!store || store->size() == size()) return;
+  page_warmup_.reset();
+  server_warmup_.reset();
+  // Qt's store names its new segment with the next id of the connection: the one after ours.
+  const std::uint32_t before = xcb_generate_id(c);
+  store->resize(size());
+  QPaintDevice* device = store->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return;
+  auto* image = static_cast<QImage*>(device);
+  if (image->isNull() || image->depth() != 32 || image->bytesPerLine() != qsizetype{image->width()} * 4) return;
+  // constBits: bits() could detach the image from the store's memory.
+  page_warmup_ = std::make_unique<PageWarmup>(const_cast<uchar*>(image->constBits()),
+                                              static_cast<std::size_t>(image->sizeInBytes()));
+  server_warmup_ = std::make_unique<X11ServerWarmup>(X11DisplayName().c_str());
+  const X11SharedImage shared{X11NextGeneratedId(c, before), image->width(), image->height(),
+                              static_cast<xcb_window_t>(winId())};
+  if (!server_warmup_->Start(shared)) server_warmup_.reset();
+}
+
 void MainWindow::compositorChanged() {
   // A window made without alpha keeps the shape that works with or without a compositor.
   const bool composited = argb_ && X11CompositorRunning();
@@ -118,6 +144,7 @@ void MainWindow::syncFromForm() {
       QRect(ClampToInt(form_.Left()), ClampToInt(form_.Top()), form_.Width(), form_.Height()), dpr);
   setGeometry(logical.translated(origin));
   if (pixels_) pixels_->setSize(form_.Width(), form_.Height());
+  warmBackingStore();
 }
 
 void MainWindow::watchToolbar(QWidget* widget) {
@@ -148,10 +175,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool MainWindow::event(QEvent* event) {
+  const QEvent::Type type = event->type();
+  // Nothing may paint into the backing store while its memory is still being readied.
+  if (page_warmup_ && (type == QEvent::Show || type == QEvent::UpdateRequest || type == QEvent::Paint))
+    page_warmup_.reset();
+  if (type == QEvent::Show) shown_ = true;
   // Before the window paints, the shape must match what it is about to show, or the
   // picture's see-through colour would flash opaque.
-  if (event->type() == QEvent::UpdateRequest) shape_->flush();
-  return QWidget::event(event);
+  if (type == QEvent::UpdateRequest) shape_->flush();
+  const bool handled = QWidget::event(event);
+  if (type == QEvent::UpdateRequest && shown_) server_warmup_.reset();
+  return handled;
 }
 
 void MainWindow::applyTransparency(const TWindowTransparency& state) {

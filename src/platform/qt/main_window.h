@@ -17,6 +17,8 @@ class X11StayOnTop;
 class X11SeeThroughWatch;
 class NativeEventFilter;
 class KeyClearEffect;
+class PageWarmup;
+class X11ServerWarmup;
 
 class MainWindow : public QWidget {
   Q_OBJECT
@@ -49,6 +51,9 @@ class MainWindow : public QWidget {
   void watchToolbar(QWidget* widget);
   // A compositing manager came or went: the see-through follows.
   void compositorChanged();
+  // Before the window first shows at the size it shows at: has the backing store made now
+  // and its fresh memory readied (ours and the X server's) while start-up goes on.
+  void warmBackingStore();
 
   TForm1& form_;
   bool argb_ = false;        // the window has alpha: a compositing manager ran at its creation
@@ -66,4 +71,7 @@ class MainWindow : public QWidget {
   std::unique_ptr<BrowseShape> shape_;
   std::unique_ptr<X11StayOnTop> stay_on_top_;
   std::unique_ptr<X11SeeThroughWatch> see_through_watch_;
+  bool shown_ = false;
+  std::unique_ptr<PageWarmup> page_warmup_;  // done before anything paints
+  std::unique_ptr<X11ServerWarmup> server_warmup_;  // kept until the first frame went out
 };
