@@ -63,9 +63,10 @@ constexpr Point kAfterSync{851, 650};
 
 class HeldStroke : public E2ETest {
  protected:
-  void SetUp() override {
+  // Each test on its own display, so that they run side by side.
+  void StartOn(int display) {
     ServerOptions o;
-    o.display = 108;
+    o.display = display;
     ASSERT_NO_FATAL_FAILURE(Start(o));
   }
 
@@ -82,6 +83,7 @@ class HeldStroke : public E2ETest {
 };
 
 TEST_F(HeldStroke, DrawsWhatTheCoreDrawsWithShiftOrCtrlHeld) {
+  ASSERT_NO_FATAL_FAILURE(StartOn(106));
   KeyedModel model(FixtureImage(1, W(), H()));
   struct Case {
     const char* keys;
@@ -127,6 +129,7 @@ TEST_F(HeldStroke, DrawsWhatTheCoreDrawsWithShiftOrCtrlHeld) {
 // Qt forgets a press for double clicks only when it sees the pointer go far from it; a
 // second click soon after a stroke that ends where it began must not clear the ink.
 TEST_F(HeldStroke, ClickRightAfterAStrokeBackToItsStartIsNoDoubleClick) {
+  ASSERT_NO_FATAL_FAILURE(StartOn(107));
   KeyedModel model(FixtureImage(1, W(), H()));
   const Point a{400, 300};
   const Point path[] = {{460, 300}, {430, 350}, a};

@@ -19,14 +19,10 @@ QWidget* OwnerForBox() {
 
 }  // namespace
 
-void RunHandler(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    QWidget* owner = OwnerForBox();
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), QString::fromUtf8(e.what()),
-                    QMessageBox::Ok, owner);
-    if (!owner) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.exec();
-  }
+void ShowHandlerFailure(const std::exception& failure) {
+  QWidget* owner = OwnerForBox();
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), QString::fromUtf8(failure.what()),
+                  QMessageBox::Ok, owner);
+  if (!owner) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  box.exec();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Hands the X events Qt reads to the handlers that need them (the hot key, staying on top).
+// Hands the X events Qt reads to the handlers that need them (the hot key, staying on top,
+// the moves of a held stroke).
 #include <QAbstractNativeEventFilter>
 #include <functional>
 #include <vector>

@@ -47,7 +47,7 @@ PictureWidget::PictureWidget(TImage& image, const PaintKey& key, QWidget* parent
   image_.OnStateChange = [this] { syncFromControl(); };
   syncFromControl();
   stroke_.double_click_distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
-  // Installed after the desktop's filter, so asked first: a move taken here costs nothing more.
+  // Installed after the desktop's filter, so Qt asks it first: a move it takes goes no further.
   input_opcode_ = X11InputOpcode(X11Connection());
   if (input_opcode_ && qApp) {
     x11_filter_ = std::make_unique<NativeEventFilter>();
