@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-// The XInput extension's major opcode on c; 0 when the server has no XInput 2.
+// The XInput extension's major opcode on c; 0 when the server has none (Qt then reads no
+// XInput events either).
 std::uint8_t X11InputOpcode(xcb_connection_t* c);
 
 struct X11PointerEvent {
