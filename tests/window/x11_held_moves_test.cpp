@@ -140,7 +140,9 @@ class HeldMoves : public testing::Test {
     d.buttons = 1u << 1;
     return d;
   }
-  bool Take(const DeviceEvent& d) { return moves_.Take(d.Decoded(), context_); }
+  using Route = X11HeldMoves::Route;
+  Route RouteOf(const DeviceEvent& d) { return moves_.Take(d.Decoded(), context_); }
+  bool Take(const DeviceEvent& d) { return RouteOf(d) == Route::kPicture; }
   // The press as Qt reads and delivers it: the picture holds the pointer from then on.
   void PressDelivered(double x, double y) {
     EXPECT_FALSE(Take(Press(x, y)));
@@ -228,6 +230,28 @@ TEST_F(HeldMoves, QtMustSeeAMoveWellPastTheDoubleClickDistance) {
       moves_.QtDelivered();
     }
   }
+}
+
+// Qt drops a move to where it last saw the pointer; after moves taken elsewhere that is a
+// real move, which must not be lost.
+TEST_F(HeldMoves, MoveQtWouldDropAsNoMoveStillReachesThePicture) {
+  PressDelivered(100, 100);
+  EXPECT_EQ(RouteOf(Move(105, 100)), Route::kQt);  // near the double-click edge
+  moves_.QtDelivered();
+  EXPECT_EQ(RouteOf(Move(103, 100)), Route::kPicture);
+  EXPECT_EQ(RouteOf(Move(105, 100)), Route::kPicture) << "Qt would drop it";
+  EXPECT_EQ(RouteOf(Move(110, 100)), Route::kQt);  // the first well past the edge
+  moves_.QtDelivered();
+  EXPECT_EQ(RouteOf(Move(120, 100)), Route::kPicture);
+  DeviceEvent scroll = Move(110, 100);
+  scroll.valuators |= 1u << 2;
+  EXPECT_EQ(RouteOf(scroll), Route::kPictureToo) << "Qt reads the scroll and drops the move";
+  moves_.QtDelivered();
+  EXPECT_EQ(RouteOf(Move(120, 100)), Route::kPicture);
+  DeviceEvent enter;
+  enter.type = XI_Enter;
+  EXPECT_EQ(RouteOf(enter), Route::kQt);
+  EXPECT_EQ(RouteOf(Move(110, 100)), Route::kPictureLater) << "behind the event Qt still holds";
 }
 
 TEST_F(HeldMoves, EveryStrokeShowsQtItsFarMoveAgain) {

@@ -145,9 +145,27 @@ bool PictureWidget::takeX11Event(const xcb_generic_event_t* event) {
   context.held = left_held_ && e->kind == X11PointerEvent::Kind::kMotion && nothingElseClaimsMoves();
   context.scale = stroke_.scale;
   context.double_click_distance = stroke_.double_click_distance;
-  if (!held_moves_.Take(*e, context)) return false;
-  takeMove(*e);
-  return true;
+  switch (held_moves_.Take(*e, context)) {
+    case X11HeldMoves::Route::kQt:
+      return false;
+    case X11HeldMoves::Route::kPicture:
+      takeMove(*e);
+      return true;
+    case X11HeldMoves::Route::kPictureToo:
+      takeMove(*e);
+      return false;
+    case X11HeldMoves::Route::kPictureLater:
+      if (!owed_move_) owed_move_ = *e;
+      return false;
+  }
+  return false;
+}
+
+void PictureWidget::qtDelivered() {
+  held_moves_.QtDelivered();
+  if (!owed_move_) return;
+  const X11PointerEvent owed = *std::exchange(owed_move_, std::nullopt);
+  if (left_held_) takeMove(owed);
 }
 
 // The same move as Qt would hand to mouseMoveEvent: positions mapped the way Qt maps them
@@ -166,7 +184,7 @@ void PictureWidget::takeMove(const X11PointerEvent& e) {
 }
 
 void PictureWidget::mousePressEvent(QMouseEvent* event) {
-  held_moves_.QtDelivered();
+  qtDelivered();
   const auto button = ToMouseButton(event->button());
   if (!button) return;
   if (*button == mbLeft) startStroke(*event);
@@ -177,7 +195,7 @@ void PictureWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
-  held_moves_.QtDelivered();
+  qtDelivered();
   // Without the left button the pointer is not held: a move that Qt still routes here
   // (another button's implicit grab) but lies off the picture belongs to whatever is there.
   if (!left_held_ && !rect().contains(event->position().toPoint())) return;
@@ -194,7 +212,7 @@ void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
-  held_moves_.QtDelivered();
+  qtDelivered();
   const auto button = ToMouseButton(event->button());
   if (!button) return;
   if (*button == mbLeft) {
@@ -211,7 +229,7 @@ void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
 // Qt reports the second press of a double click as a double-click event; the control sees
 // it as DblClick (left button only) followed by a press marked ssDouble.
 void PictureWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-  held_moves_.QtDelivered();
+  qtDelivered();
   const auto button = ToMouseButton(event->button());
   if (!button) return;
   if (*button == mbLeft) startStroke(*event);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/controls.h"
 #include "platform/qt/picture_paint.h"
@@ -47,6 +48,8 @@ class PictureWidget : public QWidget {
   void startStroke(const QMouseEvent& event);
   // A move of the held stroke read straight from the X connection (see X11HeldMoves).
   bool takeX11Event(const xcb_generic_event_t* event);
+  // Every pointer event Qt hands over: first the move owed from the X connection, if any.
+  void qtDelivered();
   bool nothingElseClaimsMoves() const;
   void takeMove(const X11PointerEvent& e);
 
@@ -68,6 +71,7 @@ class PictureWidget : public QWidget {
   HeldStroke stroke_;
   std::uint8_t input_opcode_ = 0;
   X11HeldMoves held_moves_;
+  std::optional<X11PointerEvent> owed_move_;
   std::unique_ptr<NativeEventFilter> x11_filter_;
   // The pointer moves far more often than a screen refreshes, and every repaint is a copy
   // to the X server: changes are gathered (device pixels, picture coordinates) and asked

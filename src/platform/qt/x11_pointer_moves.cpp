@@ -92,10 +92,10 @@ Qt::MouseButtons QtButtonsOf(const X11PointerEvent& e) {
   return b;
 }
 
-bool X11HeldMoves::Take(const X11PointerEvent& e, const Context& c) {
+X11HeldMoves::Route X11HeldMoves::Take(const X11PointerEvent& e, const Context& c) {
   using Kind = X11PointerEvent::Kind;
   // A slave's own copy of an event, which Qt drops: it neither delays nor stands for anything.
-  if (e.kind != Kind::kOther && e.device == e.source) return false;
+  if (e.kind != Kind::kOther && e.device == e.source) return Route::kQt;
   const bool ours = e.window == c.window && c.window != 0;
   if (e.kind == Kind::kPress && ours && e.detail == 1 && !e.emulated) {
     pressed_ = true;
@@ -113,6 +113,28 @@ bool X11HeldMoves::Take(const X11PointerEvent& e, const Context& c) {
     if (reach > c.double_click_distance - 1) take = false;
     if (!take && reach > c.double_click_distance + 1) qt_saw_far_move_ = true;
   }
-  if (!take) backlog_ = true;
-  return take;
+  if (take) return Route::kPicture;
+
+  // Qt drops a move to the place of the last pointer event it handled, and moves taken here
+  // have left that place behind: such a move, which the picture may not have had, is the
+  // picture's to take, now or, behind what Qt still holds, when Qt next hands it an event.
+  const bool qt_drops = e.kind == Kind::kMotion && !e.emulated && qt_last_known_ && e.root_x == qt_last_x_ &&
+                        e.root_y == qt_last_y_;
+  Route route = Route::kQt;
+  if (qt_drops && stroke_move && c.held && left_down) {
+    if (backlog_) {
+      route = Route::kPictureLater;
+    } else if (e.other_valuators) {
+      route = Route::kPictureToo;  // Qt still reads its scroll
+    } else {
+      return Route::kPicture;
+    }
+  }
+  if (e.kind != Kind::kOther && !e.emulated) {
+    qt_last_known_ = true;
+    qt_last_x_ = e.root_x;
+    qt_last_y_ = e.root_y;
+  }
+  backlog_ = true;
+  return route;
 }

@@ -49,8 +49,17 @@ Qt::MouseButtons QtButtonsOf(const X11PointerEvent& e);
 //  - near the edge of the double-click distance around the press, until Qt has seen one
 //    move well past it: Qt forgets the press there, and a second press soon after a stroke
 //    that came back to its start must not count as a double click.
+// A move left to Qt that Qt will drop, because it goes to where Qt last saw the pointer
+// while the picture was taken elsewhere since, goes to the picture all the same.
 class X11HeldMoves {
  public:
+  enum class Route {
+    kQt,            // Qt handles the event
+    kPicture,       // the picture takes the move now; Qt must not see the event
+    kPictureToo,    // the picture takes the move now; Qt handles the event but drops its move
+    kPictureLater,  // Qt handles the event but drops its move; the picture takes the move
+                    // when Qt next hands it an event (Qt still holds earlier ones)
+  };
   struct Context {
     xcb_window_t window = 0;  // the picture's top-level window
     bool held = false;
@@ -58,8 +67,7 @@ class X11HeldMoves {
     int double_click_distance = 0;  // in Qt pixels
   };
 
-  // True: the caller hands the move to the picture and Qt must not see it.
-  bool Take(const X11PointerEvent& e, const Context& c);
+  Route Take(const X11PointerEvent& e, const Context& c);
   // Qt delivered a pointer event to the picture: whatever it had queued before is delivered.
   void QtDelivered() { backlog_ = false; }
 
@@ -69,4 +77,7 @@ class X11HeldMoves {
   bool qt_saw_far_move_ = false;
   std::uint16_t device_ = 0;
   int press_x_ = 0, press_y_ = 0;
+  // Where the last pointer event that Qt handled happened (Qt's last cursor position).
+  bool qt_last_known_ = false;
+  int qt_last_x_ = 0, qt_last_y_ = 0;
 };
