@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace pixel_storage {
@@ -24,6 +26,32 @@ Spare& TheSpare() {
 }
 
 void Unmap(void* p, std::size_t size) noexcept { munmap(p, size); }
+
+// Blocks at least this large have their pages faulted in by two threads at once.
+constexpr std::size_t kTwoHandedBytes = std::size_t{12} << 20;
+
+// A fresh block's first touch is the system clearing each page (on a virtual machine, often
+// the host backing it first): for a screen of 3840 x 2160, tens of milliseconds a surface.
+// Faulting the pages in up front, half on a helper thread, spreads that over two cores; the
+// surface writes every one of its `bytes` right after, so no memory is taken that would not be
+// anyway.
+void FaultIn(void* p, std::size_t bytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+  if (bytes < kTwoHandedBytes) return;
+  const std::size_t half = bytes / 2 / kLargeBlock * kLargeBlock;
+  char* second = static_cast<char*>(p) + half;
+  try {
+    std::thread helper([second, rest = bytes - half] { madvise(second, rest, MADV_POPULATE_WRITE); });
+    madvise(p, half, MADV_POPULATE_WRITE);
+    helper.join();
+  } catch (const std::system_error&) {
+    // No thread to be had: the pages are faulted in on first use.
+  }
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
 
 }  // namespace
 
@@ -50,6 +78,7 @@ void* TakeLarge(std::size_t bytes) {
   void* p = reinterpret_cast<void*>(aligned);
   // Only advice: where the system has no huge pages the block works the same.
   madvise(p, size, MADV_HUGEPAGE);
+  FaultIn(p, bytes);
   return p;
 }
 
