@@ -8,54 +8,21 @@
 #include <functional>
 #include <memory>
 
-#include "fakes/fake_desktop.h"
+#include "harness/core_model.h"
 #include "harness/e2e_test.h"
 #include "harness/fixture_pattern.h"
 
 namespace e2e {
 namespace {
 
-// The drawing core beside the program, with the keys the test holds, so that it shows the
-// loupe where the program must.
-class KeyedModel {
+// The drawing core beside the program, with the keys the test holds: every event carries them,
+// as the program's do.
+class KeyedModel : public CoreModel {
  public:
-  explicit KeyedModel(const Image& screen) {
-    desktop_.screen_width = screen.width;
-    desktop_.screen_height = screen.height;
-    desktop_.screen.SetSize(screen.width, screen.height);
-    for (int y = 0; y < screen.height; ++y)
-      for (int x = 0; x < screen.width; ++x) desktop_.screen.SetPixel(x, y, screen.At(x, y));
-    form_ = std::make_unique<TForm1>(desktop_);
-    form_->FormCreate(form_.get());
-    form_->FormShow(form_.get());
-  }
-  void Keys(bool shift, bool ctrl) {
-    desktop_.shift_down = shift;
-    desktop_.ctrl_down = ctrl;
-  }
-  TShiftState Held() const { return (desktop_.shift_down ? ssShift : 0) | (desktop_.ctrl_down ? ssCtrl : 0); }
-  void Down(Point p) { form_->Image1.MouseDown(mbLeft, ssLeft | Held(), p.x, p.y); }
-  void Move(Point p, TShiftState buttons) { form_->Image1.MouseMove(buttons | Held(), p.x, p.y); }
-  void Up(Point p) { form_->Image1.MouseUp(mbLeft, Held(), p.x, p.y); }
-
-  // The picture with the loupe over it where the core shows it.
-  Image Screen() {
-    Image out = ToImage(form_->Image1.Picture());
-    const TImage& loupe = form_->Image2;
-    if (!loupe.Visible()) return out;
-    const Image enlarged = ToImage(form_->Image2.Picture());
-    for (int y = 0; y < enlarged.height; ++y)
-      for (int x = 0; x < enlarged.width; ++x) {
-        const std::int64_t sx = loupe.Left() + x, sy = loupe.Top() + y;
-        if (sx >= 0 && sy >= 0 && sx < out.width && sy < out.height)
-          out.Set(static_cast<int>(sx), static_cast<int>(sy), enlarged.At(x, y));
-      }
-    return out;
-  }
-
- private:
-  FakeDesktop desktop_;
-  std::unique_ptr<TForm1> form_;
+  using CoreModel::CoreModel;
+  void Down(Point p) { Form().Image1.MouseDown(mbLeft, ssLeft | HeldKeys(), p.x, p.y); }
+  void Move(Point p, TShiftState buttons) { Form().Image1.MouseMove(buttons | HeldKeys(), p.x, p.y); }
+  void Up(Point p) { Form().Image1.MouseUp(mbLeft, HeldKeys(), p.x, p.y); }
 };
 
 // Where SyncWithProgram leaves the pointer, without Ctrl: the loupe hidden.
@@ -99,7 +66,7 @@ TEST_F(HeldStroke, DrawsWhatTheCoreDrawsWithShiftOrCtrlHeld) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     if (c.keysym) x->KeyDown(c.keysym);
-    model.Keys(c.shift, c.ctrl);
+    model.HoldKeys(c.shift, c.ctrl);
     x->MoveTo(c.from.x, c.from.y);
     model.Move(c.from, 0);
     // With Ctrl the loupe comes to the start first; under it the press shows nothing.
@@ -119,7 +86,7 @@ TEST_F(HeldStroke, DrawsWhatTheCoreDrawsWithShiftOrCtrlHeld) {
     x->ButtonUp(1);
     model.Up(c.to);
     if (c.keysym) x->KeyUp(c.keysym);
-    model.Keys(false, false);
+    model.HoldKeys(false, false);
     ASSERT_NO_FATAL_FAILURE(SyncWithProgram());
     model.Move(kAfterSync, 0);
     EXPECT_TRUE(ScreenBecomes(model.Screen())) << "the stroke released";

@@ -38,6 +38,14 @@ class PictureInput : public testing::Test {
     QApplication::sendEvent(widget_.get(), &event);
   }
 
+  // The places of the moves the control got, in order.
+  std::vector<std::string> MovePlaces() const {
+    std::vector<std::string> places;
+    for (const std::string& entry : log_)
+      if (entry.rfind("move ", 0) == 0) places.push_back(entry.substr(entry.rfind(' ') + 1));
+    return places;
+  }
+
   TImage image_;
   PaintKey key_;
   std::unique_ptr<PictureWidget> widget_;
@@ -125,6 +133,28 @@ TEST_F(PictureInput, HandlersReadTheKeysFromTheEventTheyHandle) {
   EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{false, true}, {true, false}, {false, false}}));
   // Outside any event the keyboard is asked; with no X server there is none to ask.
   EXPECT_FALSE(LiveKeyDown(TKey::Ctrl));
+}
+
+// Moves of a held stroke may reach the picture straight from the X connection; Qt, which
+// did not see them, then makes up a move to where the pointer already is before the
+// release. The control must get each place of the stroke once.
+TEST_F(PictureInput, HeldStrokeGetsEachPlaceOnce) {
+  Send(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+  Send(QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::LeftButton);  // where the press was
+  Send(QEvent::MouseMove, {20, 15}, Qt::NoButton, Qt::LeftButton);
+  Send(QEvent::MouseMove, {20, 15}, Qt::NoButton, Qt::LeftButton);
+  Send(QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::LeftButton);  // back to the start: a move
+  Send(QEvent::MouseButtonRelease, {10, 10}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(MovePlaces(), (std::vector<std::string>{"20,15", "10,10"}));
+}
+
+TEST_F(PictureInput, NextHeldStrokeStartsAfresh) {
+  Send(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+  Send(QEvent::MouseMove, {30, 30}, Qt::NoButton, Qt::LeftButton);
+  Send(QEvent::MouseButtonRelease, {30, 30}, Qt::LeftButton, Qt::NoButton);
+  Send(QEvent::MouseButtonPress, {40, 40}, Qt::LeftButton, Qt::LeftButton);
+  Send(QEvent::MouseMove, {30, 30}, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(MovePlaces(), (std::vector<std::string>{"30,30", "30,30"}));
 }
 
 class PictureRepaint : public testing::Test {

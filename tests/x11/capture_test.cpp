@@ -22,6 +22,23 @@ std::vector<TPixel> Pattern(int w, int h) {
   return p;
 }
 
+// A desktop of one colour with a window of the pattern at (left, top); returns the pattern.
+std::vector<TPixel> PaintPatternOn(xcb_connection_t* painter, int screen_w, int screen_h, TColor desktop, int left,
+                                   int top, int w, int h) {
+  MapWindow(painter, 0, 0, screen_w, screen_h, desktop);
+  std::vector<TPixel> pattern = Pattern(w, h);
+  PutPixels(painter, MapWindow(painter, left, top, w, h, kNoBackground), pattern, w, h);
+  return pattern;
+}
+
+// A request longer than the server accepts shuts the connection down.
+void BreakConnection(xcb_connection_t* c) {
+  std::vector<std::uint8_t> huge(64u << 20);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, Root(c), XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                      static_cast<std::uint32_t>(huge.size()), huge.data());
+  Sync(c);
+}
+
 void ExpectPatternAt(const TBitmap& b, const std::vector<TPixel>& pattern, int left, int top, int w, int h) {
   int wrong = 0;
   for (int y = 0; y < h; ++y)
@@ -54,10 +71,7 @@ TEST_P(CaptureRoutes, PixelsOfAPaintedWindowComeOverExactlyAcrossStripSeams) {
                                                    : XvfbServer(1024, 1200);
   XcbConnection painter = Connect(server);
   XcbConnection reader = Connect(server);
-  MapWindow(painter.get(), 0, 0, 1024, 1200, clAqua);
-  const std::vector<TPixel> pattern = Pattern(40, 30);
-  const xcb_window_t w = MapWindow(painter.get(), 100, 1010, 40, 30, kNoBackground);
-  PutPixels(painter.get(), w, pattern, 40, 30);
+  const std::vector<TPixel> pattern = PaintPatternOn(painter.get(), 1024, 1200, clAqua, 100, 1010, 40, 30);
 
   std::unique_ptr<X11ShmStrips> strips;
   if (route != Route::kSocket)
@@ -103,10 +117,7 @@ TEST(Capture, RefusedSharedRequestFallsBackToTheSocketWithTheWholePicture) {
   XvfbServer server(640, 480);
   XcbConnection painter = Connect(server);
   XcbConnection reader = Connect(server);
-  MapWindow(painter.get(), 0, 0, 640, 480, clYellow);
-  const std::vector<TPixel> pattern = Pattern(20, 10);
-  const xcb_window_t w = MapWindow(painter.get(), 600, 460, 20, 10, kNoBackground);
-  PutPixels(painter.get(), w, pattern, 20, 10);
+  const std::vector<TPixel> pattern = PaintPatternOn(painter.get(), 640, 480, clYellow, 600, 460, 20, 10);
   X11ShmStrips strips(reader.get(), X11CaptureStripBytes(640));
   ASSERT_TRUE(strips.Usable());
   // The server forgets the second segment: the strips after the first are refused.
@@ -125,10 +136,7 @@ TEST(Capture, StripsOnABrokenConnectionAreUnusableAndCaptureThrows) {
   XvfbServer server(320, 240);
   XcbConnection reader = Connect(server);
   const xcb_window_t root = Root(reader.get());
-  std::vector<std::uint8_t> huge(64u << 20);
-  xcb_change_property(reader.get(), XCB_PROP_MODE_REPLACE, root, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                      static_cast<std::uint32_t>(huge.size()), huge.data());
-  Sync(reader.get());
+  BreakConnection(reader.get());
   ASSERT_NE(xcb_connection_has_error(reader.get()), 0);
   X11ShmStrips strips(reader.get(), X11CaptureStripBytes(320));
   EXPECT_FALSE(strips.Usable());
@@ -140,10 +148,7 @@ TEST(Capture, SmallerDestinationReadsTheTopLeftCorner) {
   XvfbServer server(320, 240);
   XcbConnection painter = Connect(server);
   XcbConnection reader = Connect(server);
-  MapWindow(painter.get(), 0, 0, 320, 240, clYellow);
-  const std::vector<TPixel> pattern = Pattern(8, 6);
-  const xcb_window_t w = MapWindow(painter.get(), 2, 3, 8, 6, kNoBackground);
-  PutPixels(painter.get(), w, pattern, 8, 6);
+  const std::vector<TPixel> pattern = PaintPatternOn(painter.get(), 320, 240, clYellow, 2, 3, 8, 6);
 
   TBitmap shot(12, 10);
   X11CaptureRoot(reader.get(), Root(reader.get()), shot, false);
@@ -166,11 +171,7 @@ TEST(Capture, BrokenConnectionThrows) {
   XcbConnection reader = Connect(server);
   const xcb_window_t root = Root(reader.get());
   TBitmap shot(10, 10);
-  // A request longer than the server accepts shuts the connection down.
-  std::vector<std::uint8_t> huge(64u << 20);
-  xcb_change_property(reader.get(), XCB_PROP_MODE_REPLACE, root, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                      static_cast<std::uint32_t>(huge.size()), huge.data());
-  Sync(reader.get());
+  BreakConnection(reader.get());
   ASSERT_NE(xcb_connection_has_error(reader.get()), 0);
   EXPECT_THROW(X11CaptureRoot(reader.get(), root, shot, true), std::runtime_error);
 }

@@ -4,18 +4,11 @@
 #include <xcb/shape.h>
 
 #include <algorithm>
-#include <string>
 
 #include "x_helpers.h"
 #include "xvfb_server.h"
 
 namespace {
-
-xcb_atom_t Intern(xcb_connection_t* c, const std::string& name) {
-  XcbPtr<xcb_intern_atom_reply_t> r(
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.c_str()), nullptr));
-  return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
 
 // The window's _NET_WM_WINDOW_OPACITY, or -1 when it has none.
 long long Opacity(xcb_connection_t* c, xcb_window_t w) {

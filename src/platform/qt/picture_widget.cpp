@@ -20,8 +20,8 @@
 namespace {
 
 // The handlers read the keys from the event they handle (see PointerEventKeys).
-PointerEventKeys KeysOf(const QMouseEvent& event) {
-  return PointerEventKeys(event.modifiers().testFlag(Qt::ShiftModifier), event.modifiers().testFlag(Qt::ControlModifier));
+PointerEventKeys KeysOf(Qt::KeyboardModifiers modifiers) {
+  return PointerEventKeys(modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier));
 }
 
 QPoint SurfacePoint(QPointF position, qreal dpr) {
@@ -179,7 +179,7 @@ void PictureWidget::takeMove(const X11PointerEvent& e) {
   const QPoint p = SurfacePoint(QPointF(e.window_x, e.window_y) / dpr - stroke_.offset, dpr);
   const Qt::KeyboardModifiers modifiers = QtModifiersOf(e);
   const TShiftState shift = ToShiftState(modifiers, QtButtonsOf(e));
-  const PointerEventKeys keys(modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier));
+  const PointerEventKeys keys = KeysOf(modifiers);
   RunHandler([&] { image_.MouseMove(shift, p.x(), p.y()); });
 }
 
@@ -190,7 +190,7 @@ void PictureWidget::mousePressEvent(QMouseEvent* event) {
   if (*button == mbLeft) startStroke(*event);
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event);
-  const PointerEventKeys keys = KeysOf(*event);
+  const PointerEventKeys keys = KeysOf(event->modifiers());
   RunHandler([&] { image_.MouseDown(*button, shift, p.x(), p.y()); });
 }
 
@@ -207,7 +207,7 @@ void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
   }
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event);
-  const PointerEventKeys keys = KeysOf(*event);
+  const PointerEventKeys keys = KeysOf(event->modifiers());
   RunHandler([&] { image_.MouseMove(shift, p.x(), p.y()); });
 }
 
@@ -222,7 +222,7 @@ void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
   }
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event);
-  const PointerEventKeys keys = KeysOf(*event);
+  const PointerEventKeys keys = KeysOf(event->modifiers());
   RunHandler([&] { image_.MouseUp(*button, shift, p.x(), p.y()); });
 }
 
@@ -235,7 +235,7 @@ void PictureWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   if (*button == mbLeft) startStroke(*event);
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event) | ssDouble;
-  const PointerEventKeys keys = KeysOf(*event);
+  const PointerEventKeys keys = KeysOf(event->modifiers());
   if (*button == mbLeft) RunHandler([&] { image_.DblClick(); });
   RunHandler([&] { image_.MouseDown(*button, shift, p.x(), p.y()); });
 }

@@ -1,5 +1,7 @@
 #include "harness/core_model.h"
 
+#include <cstdint>
+
 namespace e2e {
 
 Image ToImage(const TBitmap& b) {
@@ -25,5 +27,28 @@ void CoreModel::Move(int x, int y, TShiftState held) { form_->Image1.MouseMove(h
 void CoreModel::Up(TMouseButton b, int x, int y) { form_->Image1.MouseUp(b, 0, x, y); }
 Image CoreModel::Picture() { return ToImage(form_->Image1.Picture()); }
 Image CoreModel::Ink() { return ToImage(*form_->bmPen); }
+
+Image CoreModel::Screen() {
+  Image out = Picture();
+  const TImage& loupe = form_->Image2;
+  if (!loupe.Visible()) return out;
+  const Image enlarged = ToImage(form_->Image2.Picture());
+  for (int y = 0; y < enlarged.height; ++y)
+    for (int x = 0; x < enlarged.width; ++x) {
+      const std::int64_t sx = loupe.Left() + x, sy = loupe.Top() + y;
+      if (sx >= 0 && sy >= 0 && sx < out.width && sy < out.height)
+        out.Set(static_cast<int>(sx), static_cast<int>(sy), enlarged.At(x, y));
+    }
+  return out;
+}
+
+void CoreModel::HoldKeys(bool shift, bool ctrl) {
+  desktop_.shift_down = shift;
+  desktop_.ctrl_down = ctrl;
+}
+
+TShiftState CoreModel::HeldKeys() const {
+  return (desktop_.shift_down ? ssShift : 0) | (desktop_.ctrl_down ? ssCtrl : 0);
+}
 
 }  // namespace e2e

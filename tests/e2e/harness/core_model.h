@@ -19,6 +19,10 @@ class CoreModel {
   void Up(TMouseButton b, int x, int y);
   Image Picture();  // the display picture
   Image Ink();      // the ink layer
+  Image Screen();   // the display picture with the loupe over it where the core shows it
+  // The keys the fake desktop reports as held (Shift, Ctrl), and as a shift state.
+  void HoldKeys(bool shift, bool ctrl);
+  TShiftState HeldKeys() const;
 
  private:
   FakeDesktop desktop_;
