@@ -14,10 +14,11 @@
 #   X server CPU the Xvfb process's user+system time over the same strokes; "net" is that
 #                minus what the X server spends on the same XTest input with no client
 #   peak memory  the program's VmHWM at the end
-# and prints ours / peer for each. Settings through the environment: PEER_DISPLAY (first
-# display number, 100), PEER_SIZES ("1920x1080 3840x2160"), PEER_STROKES (200),
-# PEER_MOVES (100), PEER_PACE_US (2000), PEER_STARTS (3: start-ups timed, the median
-# counts), PEER_COMMAND (gromit-mpx --active).
+# and prints ours / peer for each. A bare Qt window (qt_floor.cpp) is measured the same way
+# and set against the peer too: the toolkit's own share, below which ours cannot go.
+# Settings through the environment: PEER_DISPLAY (first display number, 100), PEER_SIZES
+# ("1920x1080 3840x2160"), PEER_STROKES (200), PEER_MOVES (100), PEER_PACE_US (2000),
+# PEER_STARTS (3: start-ups timed, the median counts), PEER_COMMAND (gromit-mpx --active).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -50,6 +51,14 @@ printf '[General]\nShowIntroOnStartup=false\n' >"$work/config/gromit-mpx.ini"
 
 cc -O2 -o "$work/xstrokes" "$here/xstrokes.c" -lX11 -lXtst -lm
 xs="$work/xstrokes"
+# The toolkit's floor: a bare Qt window, timed like the programs (skipped if it cannot be built).
+floor=""
+if c++ -O2 -fPIC $(pkg-config --cflags Qt6Widgets 2>/dev/null) -o "$work/qt_floor" "$here/qt_floor.cpp" \
+     $(pkg-config --libs Qt6Widgets 2>/dev/null) 2>"$work/qt_floor.log"; then
+  floor="$work/qt_floor"
+else
+  echo "run.sh: the bare Qt window did not build; its floor is left out (see $work/qt_floor.log)" >&2
+fi
 
 # user + system clock ticks of a process
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
@@ -101,8 +110,10 @@ measure() {
     maps+=("$(value mapped_ms "$launched")")
     shows+=("$(value visible_ms "$launched")")
     sleep 1
-    inks+=("$(value ink_ms "$("$xs" first-ink $((w / 2)) $((h / 2)) 5000)")")
-    sleep 1
+    if [ "$name" != floor ]; then  # the bare Qt window draws no ink
+      inks+=("$(value ink_ms "$("$xs" first-ink $((w / 2)) $((h / 2)) 5000)")")
+      sleep 1
+    fi
     [ "$i" -eq "$starts" ] && break
     kill "$program_pid"
     while kill -0 "$program_pid" 2>/dev/null; do sleep 0.1; done
@@ -111,7 +122,8 @@ measure() {
   done
   mapped=$(median "${maps[@]}")
   visible=$(median "${shows[@]}")
-  ink=$(median "${inks[@]}")
+  ink=0
+  [ ${#inks[@]} -gt 0 ] && ink=$(median "${inks[@]}")
 
   local cpu0 x0 cpu1 x1 drawn peak
   cpu0=$(cpu_ticks "$program_pid")
@@ -145,6 +157,7 @@ for size in $sizes; do
   measure lumiscribe "$size" pixels "$ours"
   # shellcheck disable=SC2086
   measure peer "$size" map $peer_command
+  [ -n "$floor" ] && measure floor "$size" pixels "$floor"
 done
 
 awk -v hz="$hz" '
@@ -173,6 +186,17 @@ awk -v hz="$hz" '
       printf "%-12s   %-30s %-7s %-19s %-21s %s\n", s, ratio(per_move["lumiscribe", s], per_move["peer", s]),
              ratio(xcpu["lumiscribe", s], xcpu["peer", s]), ratio(net["lumiscribe", s], net["peer", s]),
              ratio(peak["lumiscribe", s], peak["peer", s]), ratio(startup["lumiscribe", s], startup["peer", s])
+    }
+    if (("floor", order[1]) in startup) {
+      print ""
+      print "a bare Qt window / peer    CPU per move                   X server CPU, net    peak memory           start-up"
+      for (i = 1; i <= n; ++i) {
+        s = order[i]
+        floor_move = moves["floor", s] > 0 ? cpu["floor", s] / moves["floor", s] * 1e6 : 0
+        printf "%-12s   %-30s %-7s %-19s %-21s %s\n", s, ratio(floor_move, per_move["peer", s]),
+               ratio(xcpu["floor", s], xcpu["peer", s]), ratio(xcpu["floor", s] - xcpu["input", s], net["peer", s]),
+               ratio(peak["floor", s], peak["peer", s]), ratio(startup["floor", s], startup["peer", s])
+      }
     }
     print "(CPU times are clock ticks of 1/" hz " s: a figure near one tick is coarse.)"
   }' "$work/results"
