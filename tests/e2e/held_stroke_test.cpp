@@ -50,7 +50,7 @@ class HeldStroke : public E2ETest {
 };
 
 TEST_F(HeldStroke, DrawsWhatTheCoreDrawsWithShiftOrCtrlHeld) {
-  ASSERT_NO_FATAL_FAILURE(StartOn(106));
+  ASSERT_NO_FATAL_FAILURE(StartOn(88));
   KeyedModel model(FixtureImage(1, W(), H()));
   struct Case {
     const char* keys;
@@ -96,7 +96,7 @@ TEST_F(HeldStroke, DrawsWhatTheCoreDrawsWithShiftOrCtrlHeld) {
 // Qt forgets a press for double clicks only when it sees the pointer go far from it; a
 // second click soon after a stroke that ends where it began must not clear the ink.
 TEST_F(HeldStroke, ClickRightAfterAStrokeBackToItsStartIsNoDoubleClick) {
-  ASSERT_NO_FATAL_FAILURE(StartOn(107));
+  ASSERT_NO_FATAL_FAILURE(StartOn(89));
   KeyedModel model(FixtureImage(1, W(), H()));
   const Point a{400, 300};
   const Point path[] = {{460, 300}, {430, 350}, a};
