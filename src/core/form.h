@@ -85,6 +85,12 @@ class TForm1 : public TForm {
   // The swatch kind of the stroke in progress, taken at its press: a swatch picked with
   // the keyboard during a stroke takes effect at the next press, like its colour.
   bool strokeIsSolid = true;
+  // What the stroke in progress has drawn so far with each tool: an eraser frame (at bx, by)
+  // and a pen line (canvases prepared, the line's last point set). A tool taken up during a
+  // stroke starts there afresh: the eraser does not erase under an earlier stroke's frame,
+  // and the pen draws no line from where an earlier stroke ended.
+  bool strokeFrameShown = false;
+  bool strokePenStarted = false;
 
   // ---- Surfaces (core/surfaces.cpp) ----
   bool IsBrowseMode() const { return Nmode == nmBrowse; }
@@ -105,6 +111,7 @@ class TForm1 : public TForm {
   void ResetCanvas(TCanvas& Acanvas);
   void DrawPenDot(TCanvas& canvas, int x, int y);
   void DrawPenTo(TCanvas& canvas, int x, int y);
+  void StartPenLine(int x, int y);
   void DrawEraserFrame(int x, int y);
   void EraseAt(TCoord x, TCoord y);
   void AddPlotPoint(int x, int y);

@@ -62,6 +62,7 @@ void TForm1::DrawEraserFrame(int x, int y) {
   display.FrameRect({x - e, y - e, x + e, y + e});
   bx = x;
   by = y;
+  strokeFrameShown = true;
 }
 
 void TForm1::EraseAt(TCoord x, TCoord y) {
@@ -84,6 +85,8 @@ void TForm1::Image1MouseDown(TObject*, TMouseButton Button, TShiftState, int X, 
   LBtnDwn = Button == mbLeft;
   if (!LBtnDwn) return;
   strokeIsSolid = isSolid;
+  strokeFrameShown = false;
+  strokePenStarted = false;
   if (IsPenMode()) {
     TCanvas& display = Image1.Canvas();
     TCanvas& ink = bmPen->Canvas();
@@ -96,6 +99,7 @@ void TForm1::Image1MouseDown(TObject*, TMouseButton Button, TShiftState, int X, 
     DrawPenDot(ink, X, Y);
     display.MoveTo(X, Y);
     ink.MoveTo(X, Y);
+    strokePenStarted = true;
     AddPlotPoint(X, Y);
   } else if (IsEraserMode()) {
     DrawEraserFrame(X, Y);
@@ -103,15 +107,29 @@ void TForm1::Image1MouseDown(TObject*, TMouseButton Button, TShiftState, int X, 
   }
 }
 
+// The pen taken up during a stroke (after a press in another mode, or a press right after a
+// clear, which draws nothing): its line starts at this point, with the current swatch.
+void TForm1::StartPenLine(int x, int y) {
+  strokeIsSolid = isSolid;
+  TCanvas& display = Image1.Canvas();
+  TCanvas& ink = bmPen->Canvas();
+  SetCanvas(display);
+  SetCanvas(ink);
+  display.MoveTo(x, y);
+  ink.MoveTo(x, y);
+  strokePenStarted = true;
+}
+
 void TForm1::Image1MouseMove(TObject*, TShiftState, int X, int Y) {
   UpdateCursor();
   if (LBtnDwn) {
     if (IsPenMode()) {
+      if (!strokePenStarted) StartPenLine(X, Y);
       DrawPenTo(Image1.Canvas(), X, Y);
       DrawPenTo(bmPen->Canvas(), X, Y);
       AddPlotPoint(X, Y);
     } else if (IsEraserMode()) {
-      EraseAt(bx, by);
+      if (strokeFrameShown) EraseAt(bx, by);
       DrawEraserFrame(X, Y);
       AddPlotPoint(X, Y);
     }
@@ -125,7 +143,7 @@ void TForm1::Image1MouseUp(TObject*, TMouseButton Button, TShiftState, int, int)
       if (!strokeIsSolid) FillStroke();
     } else if (IsEraserMode()) {
       FillStroke();
-      EraseAt(bx, by);
+      if (strokeFrameShown) EraseAt(bx, by);
       Refresh();
     }
     LBtnDwn = false;

@@ -4,7 +4,16 @@
 
 #include "form_fixture.h"
 
-using StrokeTest = FormTest;
+class StrokeTest : public FormTest {
+ protected:
+  // Pen and eraser of radius 3 (each list pick sets the width of the tool in use); pen mode.
+  void SmallTools() {
+    form->btnclrClick(form.get());
+    PickWidth(0);
+    form->btnPenClick(form.get());
+    PickWidth(0);
+  }
+};
 
 TEST_F(StrokeTest, ToolSizesFollowTheWidthIndex) {
   const int pen[] = {3, 4, 6, 7, 9};
@@ -164,8 +173,6 @@ TEST_F(StrokeTest, RightReleaseDuringAStrokeChangesNoMode) {
 
 TEST_F(StrokeTest, BrowseModeMovesDrawAndRecordNothingButReleasesCompose) {
   form->bbTransClick(form.get());
-  TBitmap before;
-  before.Assign(ink());
   Press(20, 20);
   Move(30, 30);
   EXPECT_EQ(form->PlotPointCount, 0);
@@ -176,16 +183,104 @@ TEST_F(StrokeTest, BrowseModeMovesDrawAndRecordNothingButReleasesCompose) {
 }
 
 TEST_F(StrokeTest, ModeIsReadAtEveryEventOfAStroke) {
-  PickSwatch(8);
-  Press(10, 10);
+  SmallTools();
+  ink().Canvas().Brush.SetColor(clRed);
+  ink().Canvas().FillRect({0, 0, 64, 48});
+  form->MakeBitmapImage();
+  Press(10, 30);                  // a pen press: a dot
   form->btnclrClick(form.get());  // the hot key or a toolbar click during the stroke
-  Move(30, 10);
-  Release(30, 10);
-  // The eraser release fills with erasures along what was recorded and erases its frame.
-  EXPECT_EQ(ink().Pixel(10, 10), KeyColor);
-  EXPECT_EQ(ink().Pixel(30, 10), KeyColor);
+  Move(50, 30);
+  Release(50, 30);
+  // The eraser release fills with erasures along everything recorded and erases its frame.
+  for (int x = 10; x <= 50; ++x) EXPECT_EQ(ink().Pixel(x, 30), KeyColor) << x;
+  EXPECT_EQ(ink().Pixel(30, 20), clRed);  // beyond the eraser's reach of the path
   ExpectDisplayComposed();
 }
+
+// A tool taken up during a stroke starts where the stroke is: nothing of an earlier stroke's
+// eraser frame or pen line carries over into it.
+class ToolTakenUpDuringAStroke : public StrokeTest {
+ protected:
+  void SetUp() override {
+    StrokeTest::SetUp();
+    SmallTools();
+  }
+  // An earlier pen stroke that ends at (60, 5), and an earlier eraser click at (55, 40).
+  void EarlierStrokes() {
+    form->btnclrClick(form.get());
+    Click(55, 40);
+    form->btnPenClick(form.get());
+    Press(50, 5);
+    Move(60, 5);
+    Release(60, 5);
+  }
+  // No ink between the earlier pen stroke's end and this stroke: a line from (60, 5) to
+  // (30, 30) would cross (45, 17).
+  void ExpectNoLineFromTheEarlierStroke() {
+    EXPECT_EQ(ink().Pixel(45, 17), KeyColor);
+    EXPECT_EQ(ink().Pixel(30, 25), KeyColor);
+  }
+};
+
+TEST_F(ToolTakenUpDuringAStroke, EraserDoesNotEraseUnderAnEarlierStrokesFrame) {
+  EarlierStrokes();
+  ink().Canvas().Brush.SetColor(clRed);
+  ink().Canvas().FillRect({0, 0, 64, 48});
+  form->MakeBitmapImage();
+  Press(10, 30);  // pen
+  form->btnclrClick(form.get());
+  Move(30, 30);
+  EXPECT_EQ(ink().Pixel(55, 40), clRed) << "erased under the earlier click's frame";
+  Release(30, 30);
+  EXPECT_EQ(ink().Pixel(55, 40), clRed);
+  EXPECT_EQ(ink().Pixel(20, 30), KeyColor);  // the stroke's own path is erased
+  ExpectDisplayComposed();
+}
+
+struct PenTakenUpCase {
+  const char* name;
+  void (*start)(TForm1& form, FakeDesktop& desktop);  // the press and what follows it
+};
+void PrintTo(const PenTakenUpCase& c, std::ostream* os) { *os << c.name; }
+
+class PenTakenUp : public ToolTakenUpDuringAStroke, public ::testing::WithParamInterface<PenTakenUpCase> {};
+
+TEST_P(PenTakenUp, LineStartsAtTheFirstPenMove) {
+  EarlierStrokes();
+  form->btnclrDblClick(form.get());  // a clean layer: only this stroke's ink counts
+  desktop.now += 1000;
+  GetParam().start(*form, desktop);
+  Move(30, 30);
+  Move(50, 30);
+  EXPECT_EQ(ink().Pixel(40, 30), form->PColor);
+  ExpectNoLineFromTheEarlierStroke();
+  EXPECT_EQ(ink().Pixel(20, 30), KeyColor) << "joined to the press made with another tool";
+  Release(50, 30);
+  ExpectNoLineFromTheEarlierStroke();
+  ExpectDisplayComposed();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strokes, PenTakenUp,
+    ::testing::Values(
+        PenTakenUpCase{"AfterAnEraserPress",
+                       [](TForm1& f, FakeDesktop&) {
+                         f.btnclrClick(&f);
+                         f.Image1.MouseDown(mbLeft, 0, 10, 30);
+                         f.btnPenClick(&f);
+                       }},
+        PenTakenUpCase{"AfterABrowsePress",
+                       [](TForm1& f, FakeDesktop&) {
+                         f.bbTransClick(&f);
+                         f.Image1.MouseDown(mbLeft, 0, 10, 30);
+                         f.WMHotKey({WM_HOTKEY, kHotKeyId, 0});  // browse -> pen
+                       }},
+        PenTakenUpCase{"AfterAPressRightAfterAClear",
+                       [](TForm1& f, FakeDesktop&) {
+                         f.btnclrDblClick(&f);  // the toolbar's clear: the next press draws nothing
+                         f.Image1.MouseDown(mbLeft, 0, 10, 30);
+                       }}),
+    [](const ::testing::TestParamInfo<PenTakenUpCase>& info) { return info.param.name; });
 
 TEST_F(StrokeTest, CanvasesAreRestoredAfterEveryRelease) {
   PickSwatch(12);
