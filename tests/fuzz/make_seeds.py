@@ -42,7 +42,7 @@ SEEDS = {
     "copy_and_clipboard": start() + stroke([(4, 4), (6, 20)]) + [COPY, KEYS, 2, COPY, CLIPBOARD, 1, COPY,
                                                                  CAPTURE, 1, BROWSE, PEN, CAPTURE, 0, PEN],
     "loupe_and_far_points": start() + [KEYS, 1] + [DOWN, LEFT, 0, 224, 226, MOVE, 226, 224, MOVE, c(5), c(5),
-                                                    UP, LEFT, 0, 230, 231],
+                                                    UP, LEFT, 230, 231],
     "toolbar": start() + [PANEL_DOWN, LEFT, c(5), c(5), PANEL_MOVE, 200, 200, PANEL_UP, LEFT, c(0), c(0),
                           DRAW_WIDTH, 3, 10, 50, 20, 4, 50, 20, ERASER, DRAW_WIDTH, 5, 10, 50, 20, 4, 50, 20,
                           PEN, DRAW_SWATCH, 16, 10, 50, 20, 0, 50, 20, QUIT, 0, QUIT, 1],
