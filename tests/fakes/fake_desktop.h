@@ -1,9 +1,11 @@
 #pragma once
 // A desktop for tests: the test sets the clock, the keys, the screen and what the
 // clipboard does; the fake records what the form asked of it.
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/bitmap.h"
@@ -23,13 +25,15 @@ class FakeDesktop : public Desktop {
   bool answer_yes = true;
   std::optional<std::string> clipboard_error;  // set: the clipboard cannot be taken
   bool hot_key_taken = false;                  // another client holds Shift+Tab
+  std::vector<std::string> missing_cursors;    // cursor resources with no image to load
 
   // What the form did.
   int captures = 0;
   int refreshes = 0;
   int cursor = 0;
-  std::vector<int> loaded_cursors;
+  std::vector<std::pair<int, std::string>> loaded_cursors;  // id and resource, in order asked
   bool hot_key_registered = false;
+  int hot_key_id = 0;  // the id it was registered under
   std::vector<TWindowTransparency> transparency_log;
   std::vector<std::string> questions;  // text|caption|yes|no
   bool closed = false;
@@ -42,11 +46,17 @@ class FakeDesktop : public Desktop {
   int ScreenWidth() override { return screen_width; }
   int ScreenHeight() override { return screen_height; }
   void CaptureScreen(TBitmap& dest) override;
-  void RegisterHotKey(int) override { hot_key_registered = !hot_key_taken; }
-  void UnregisterHotKey(int) override { hot_key_registered = false; }
-  bool LoadCursor(int id, const std::string&) override {
-    loaded_cursors.push_back(id);
-    return true;
+  void RegisterHotKey(int id) override {
+    hot_key_registered = !hot_key_taken;
+    hot_key_id = id;
+  }
+  // Releasing under another id than the registered one releases nothing, as on X.
+  void UnregisterHotKey(int id) override {
+    if (id == hot_key_id) hot_key_registered = false;
+  }
+  bool LoadCursor(int id, const std::string& resource) override {
+    loaded_cursors.emplace_back(id, resource);
+    return std::find(missing_cursors.begin(), missing_cursors.end(), resource) == missing_cursors.end();
   }
   void SetCursor(int id) override { cursor = id; }
   void ApplyTransparency(const TWindowTransparency& state) override { transparency_log.push_back(state); }

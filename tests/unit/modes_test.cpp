@@ -208,6 +208,16 @@ TEST_F(ModeTest, CursorFollowsTheModeOnlyAtTheNextMoveOverThePicture) {
   }
 }
 
+TEST_F(ModeTest, ToolWhoseCursorImageIsMissingShowsTheDefaultArrow) {
+  desktop.missing_cursors = {"CURSOR2"};  // the eraser's
+  Start(64, 48);
+  Move(5, 5);
+  EXPECT_EQ(desktop.cursor, crPen);
+  Fire(Trigger::HotKey);  // pen -> eraser
+  Move(6, 6);
+  EXPECT_EQ(desktop.cursor, crDefault);
+}
+
 TEST_F(ModeTest, FailedSnapshotOnLeavingBrowseStillShowsTheNewModeAndIsReported) {
   Enter(nmBrowse);
   desktop.capture_fails = true;

@@ -78,8 +78,10 @@ TEST_F(StartupTest, CreationLeavesEveryFieldAtItsFirstValue) {
   EXPECT_EQ(form->Image2.Height(), 200);
   EXPECT_EQ(form->bmloope->Width(), 125);
   EXPECT_EQ(form->bmloope->Height(), 100);
-  EXPECT_EQ(desktop.loaded_cursors, (std::vector<int>{crPen, crEraser}));
+  EXPECT_EQ(desktop.loaded_cursors,
+            (std::vector<std::pair<int, std::string>>{{crPen, "CURSOR3"}, {crEraser, "CURSOR2"}}));
   EXPECT_TRUE(desktop.hot_key_registered);
+  EXPECT_EQ(desktop.hot_key_id, kHotKeyId);
   // Pen mode from the start, although the layout has the browse button down.
   EXPECT_TRUE(form->IsPenMode());
   EXPECT_TRUE(form->btnPen.Down());
