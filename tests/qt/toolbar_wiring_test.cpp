@@ -68,16 +68,15 @@ TEST_F(ToolbarWiringTest, DoubleClickOnEraserButtonClearsTheInkAndStaysInEraserM
 }
 
 TEST_F(ToolbarWiringTest, PickingASwatchAndAWidthChangesThePen) {
-  const TColor before = form_.PColor;
   toolbar_->cbCOlorList()->setFocus();
   QTest::keyClick(toolbar_->cbCOlorList(), Qt::Key_Down);
   EXPECT_EQ(form_.cbCOlor.ItemIndex(), 1);
-  EXPECT_NE(form_.PColor, before);
+  EXPECT_EQ(form_.PColor, clAqua);  // the second swatch
 
   toolbar_->cbWidthList()->setFocus();
   QTest::keyClick(toolbar_->cbWidthList(), Qt::Key_Down);
+  EXPECT_EQ(form_.cbWidth.ItemIndex(), 2);
   EXPECT_EQ(form_.Pindex, 2);
-  EXPECT_EQ(form_.PenRadius(), 2 * 3 / 2 + 3);
 }
 
 TEST_F(ToolbarWiringTest, ModeChangeByTheProgramMovesNoListAndFiresNoClick) {

@@ -13,17 +13,29 @@ namespace {
 constexpr TCoord kLo = std::int64_t{INT32_MIN} - 5000;
 constexpr TCoord kHi = std::int64_t{INT32_MAX} + 5000;
 
-// A surface inside a larger block of memory: writes past its pixels would show in the
-// guard bitmaps around it only under a memory checker, so the surface is also checked to
-// change only where it may.
+// Every drawing operation, run with coordinates from kValues. A write past the surface's
+// pixels is caught by the sanitizer build of these tests; here every change the canvas
+// reports must lie on the surface, and a shape wholly beyond it must leave every pixel as
+// it was.
 struct Op {
   const char* name;
   std::function<void(TCanvas&, TCoord, TCoord, TCoord, TCoord)> run;
   bool reaches_far = false;  // a pen two billion pixels wide reaches the surface from anywhere
 };
 
-std::vector<Op> AllOps() {
+// A red source: copied onto the white surface it shows wherever it lands.
+const TBitmap& Source() {
   static TBitmap source(5, 4);
+  static const bool painted = [] {
+    source.Canvas().Brush.SetColor(clRed);
+    source.Canvas().FillRect({0, 0, 5, 4});
+    return true;
+  }();
+  (void)painted;
+  return source;
+}
+
+std::vector<Op> AllOps() {
   return {
       {"LineTo thin", [](TCanvas& c, TCoord a, TCoord b, TCoord x, TCoord y) { c.Pen.Width = 1; c.MoveTo(a, b); c.LineTo(x, y); }},
       {"LineTo wide", [](TCanvas& c, TCoord a, TCoord b, TCoord x, TCoord y) { c.Pen.Width = 18; c.MoveTo(a, b); c.LineTo(x, y); }},
@@ -37,10 +49,10 @@ std::vector<Op> AllOps() {
       {"FillRect", [](TCanvas& c, TCoord a, TCoord b, TCoord x, TCoord y) { c.FillRect({a, b, x, y}); }},
       {"FrameRect", [](TCanvas& c, TCoord a, TCoord b, TCoord x, TCoord y) { c.FrameRect({a, b, x, y}); }},
       {"SetPixels", [](TCanvas& c, TCoord a, TCoord b, TCoord, TCoord) { c.SetPixels(a, b, clRed); }},
-      {"Draw", [](TCanvas& c, TCoord a, TCoord b, TCoord, TCoord) { c.Draw(a, b, source); }},
-      {"DrawLayers", [](TCanvas& c, TCoord a, TCoord b, TCoord, TCoord) { c.DrawLayers(a, b, source, source); }},
-      {"StretchDraw", [](TCanvas& c, TCoord a, TCoord b, TCoord x, TCoord y) { c.StretchDraw({a, b, x, y}, source); }},
-      {"BitBlt", [](TCanvas& c, TCoord a, TCoord b, TCoord x, TCoord y) { c.BitBlt(a, b, x, y, source, x, b); }},
+      {"Draw", [](TCanvas& c, TCoord a, TCoord b, TCoord, TCoord) { c.Draw(a, b, Source()); }},
+      {"DrawLayers", [](TCanvas& c, TCoord a, TCoord b, TCoord, TCoord) { c.DrawLayers(a, b, Source(), Source()); }},
+      {"StretchDraw", [](TCanvas& c, TCoord a, TCoord b, TCoord x, TCoord y) { c.StretchDraw({a, b, x, y}, Source()); }},
+      {"BitBlt", [](TCanvas& c, TCoord a, TCoord b, TCoord x, TCoord y) { c.BitBlt(a, b, x, y, Source(), x, b); }},
       {"BitBlt self", [](TCanvas& c, TCoord a, TCoord b, TCoord x, TCoord y) { c.BitBlt(a, b, x, y, c.Bitmap(), y, a); }},
   };
 }

@@ -56,8 +56,8 @@ TEST_F(GapFillingTest, StepFollowsToolAndWidth) {
   }
 }
 
-// The worked example's record, with the pen at width index 1: the display gets the six
-// fill dots first, the ink layer afterwards.
+// A record with a repeated point and a turn back, with the pen at width index 1: the
+// display gets the six fill dots first, the ink layer afterwards.
 TEST_F(GapFillingTest, FillDotsGoOnTheDisplayBeforeTheInkLayer) {
   PickSwatch(8);
   Press(100, 100);

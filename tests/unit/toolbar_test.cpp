@@ -115,15 +115,14 @@ TEST_F(ToolbarTest, WidthPreviewInPenModeIsABlackLineOfTheIndexWidth) {
     form->cbWidth.DrawItem(index, Rect(0, 5, 53, 25), {});
     EXPECT_EQ(form->cbWidth.Canvas().Pen.Width, width);
     // Across the line at the middle: one run of black rows around midY 15, as thick as
-    // the pen (a row more where the rasterizer includes both boundary rows).
+    // the pen.
     int black = 0, first = -1;
     for (int y = 0; y < s.Height(); ++y)
       if (s.Pixel(26, y) == clBlack) {
         ++black;
         if (first < 0) first = y;
       }
-    EXPECT_GE(black, width);
-    EXPECT_LE(black, width + 1);
+    EXPECT_EQ(black, width);
     EXPECT_LE(first, 15);
     EXPECT_GT(first + black, 15);
     for (int x = 0; x < 53; ++x) ASSERT_EQ(s.Pixel(x, 15), clBlack) << "the line spans the entry at " << x;
