@@ -91,7 +91,9 @@ TEST_P(PatternTiling, PixelTakesThePatternPixelOfItsSurfacePosition) {
   c.Canvas().Ellipse(2, 1, 43, 28);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 45; ++x)
-      if (c.Pixel(x, y) != clBlack) ASSERT_EQ(c.Pixel(x, y), pattern.Pixel(x % s.w, y % s.h)) << x << "," << y;
+      if (c.Pixel(x, y) != clBlack) {
+        ASSERT_EQ(c.Pixel(x, y), pattern.Pixel(x % s.w, y % s.h)) << x << "," << y;
+      }
   EXPECT_EQ(c.Pixel(22, 14), pattern.Pixel(22 % s.w, 14 % s.h));
 }
 
@@ -121,7 +123,9 @@ TEST(PatternBrush, OriginIsTheSurfaceOriginOnEverySurface) {
         EXPECT_EQ(a.Pixel(x, y), b.Pixel(x, y)) << x << "," << y;
         ++painted;
       }
-      if (a.Pixel(x, y) != clWhite) EXPECT_EQ(a.Pixel(x, y), pattern.Pixel(x % 3, y % 2));
+      if (a.Pixel(x, y) != clWhite) {
+        EXPECT_EQ(a.Pixel(x, y), pattern.Pixel(x % 3, y % 2));
+      }
     }
   EXPECT_GT(painted, 20);  // the two drawings do overlap
 }
@@ -239,17 +243,18 @@ TEST(PatternBrush, MaskThenMergeStampsTheCheckerboard) {
     cv.Brush.SetBitmap(&merge);
     cv.Ellipse(0, 0, 10, 10);
   }
-  EXPECT_EQ(Picture(b), (std::vector<std::string>{
-"SSSSRSRSSS",
-                            "SRSRSRSRSS",
-                            "SSRSRSRSRS",
-                            "SRSRSRSRSR",
-                            "RSRSRBRSRS",
-                            "SRSRSRSRSR",
-                            "RSRSRSRSRS",
-                            "SRSRSRSRSS",
-                            "SSRSRSRSRS",
-                            "SSSRSRSSSS"}));
+  // The disc is wherever the same ellipse fills with a plain brush.
+  TBitmap disc(10, 10);
+  Fill(disc, clWhite);
+  disc.Canvas().Pen.Style = psClear;
+  disc.Canvas().Brush.SetColor(clRed);
+  disc.Canvas().Ellipse(0, 0, 10, 10);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) {
+      const bool even_in_disc = disc.Pixel(x, y) == clRed && (x + y) % 2 == 0;
+      const TColor want = x == 5 && y == 4 ? clBlue : even_in_disc ? clRed : clSilver;
+      EXPECT_EQ(b.Pixel(x, y), want) << x << "," << y;
+    }
 }
 
 }  // namespace

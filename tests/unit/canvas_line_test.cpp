@@ -94,8 +94,11 @@ TEST_P(WideLineCapsule, IsTheCapsuleAroundTheSegment) {
   for (int y = 0; y < b.Height(); ++y)
     for (int x = 0; x < b.Width(); ++x) {
       const long double d = DistanceToSegment(x + 0.5L, y + 0.5L, s.x0, s.y0, s.x1, s.y1);
-      if (d < r - 1e-9L) EXPECT_EQ(b.Pixel(x, y), clBlack) << x << "," << y;
-      if (d > r + 1e-9L) EXPECT_EQ(b.Pixel(x, y), clWhite) << x << "," << y;
+      if (d < r - 1e-9L) {
+        EXPECT_EQ(b.Pixel(x, y), clBlack) << x << "," << y;
+      } else if (d > r + 1e-9L) {
+        EXPECT_EQ(b.Pixel(x, y), clWhite) << x << "," << y;
+      }
     }
 }
 
