@@ -5,7 +5,10 @@
 void FakeDesktop::CaptureScreen(TBitmap& dest) {
   ++captures;
   if (on_capture) on_capture();
-  if (capture_fails) throw std::runtime_error("the screen cannot be read");
+  if (capture_fails) {
+    ++failed_captures;
+    throw std::runtime_error("the screen cannot be read");
+  }
   screen.SetSize(screen_width, screen_height);
   for (int y = 0; y < dest.Height(); ++y) {
     for (int x = 0; x < dest.Width(); ++x)

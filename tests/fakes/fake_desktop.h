@@ -29,6 +29,7 @@ class FakeDesktop : public Desktop {
 
   // What the form did.
   int captures = 0;
+  int failed_captures = 0;  // those that threw because capture_fails was set
   int refreshes = 0;
   int cursor = 0;
   std::vector<std::pair<int, std::string>> loaded_cursors;  // id and resource, in order asked

@@ -100,12 +100,14 @@ class Session {
   // shown, and the program goes on. Only the failures the desktop was told to produce
   // may come out.
   bool Handle(const auto& handler, bool copying = false) {
+    const int failed_captures = desktop_.failed_captures;
     try {
       handler();
       return false;
     } catch (const std::exception& e) {
       Log("    -> failure shown: %s", e.what());
-      const bool expected = desktop_.capture_fails || (copying && desktop_.clipboard_error);
+      const bool expected =
+          desktop_.failed_captures > failed_captures || (copying && desktop_.clipboard_error);
       if (!expected) check_.Fail(std::string("no failure that the desktop did not cause: ") + e.what());
       return true;
     }
