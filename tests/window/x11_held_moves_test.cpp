@@ -186,25 +186,38 @@ TEST_F(HeldMoves, SlaveCopiesNeitherDelayNorAreTaken) {
   EXPECT_TRUE(Take(Move(101, 100))) << "the slave's copy, which Qt drops, held back the master's move";
 }
 
+// Each move is probed beside Qt's last place and on it (the press point, left behind by a
+// move taken before), where Qt would drop it: only the stroke's own move may skip Qt, and
+// only the move, never a reading Qt still has to see, may go to the picture.
 TEST_F(HeldMoves, MovesQtHandlesOtherwiseAreLeftToIt) {
+  using Context = X11HeldMoves::Context;
   struct Case {
     const char* what;
-    void (*change)(DeviceEvent&);
+    void (*change)(DeviceEvent&, Context&);
+    Route beside_qt_place, on_qt_place;
   };
   const Case cases[] = {
-      {"another window", [](DeviceEvent& d) { d.window = kWindow + 1; }},
-      {"another master device", [](DeviceEvent& d) { d.device = 11; }},
-      {"the left button up", [](DeviceEvent& d) { d.buttons = 1u << 3; }},
-      {"made up from touch", [](DeviceEvent& d) { d.flags = XIPointerEmulated; }},
-      {"carrying a scroll", [](DeviceEvent& d) { d.valuators |= 1u << 2; }},
+      {"the stroke's own move", [](DeviceEvent&, Context&) {}, Route::kPicture, Route::kPicture},
+      {"another window", [](DeviceEvent& d, Context&) { d.window = kWindow + 1; }, Route::kQt, Route::kQt},
+      {"another master device", [](DeviceEvent& d, Context&) { d.device = 11; }, Route::kQt, Route::kQt},
+      {"the left button up", [](DeviceEvent& d, Context&) { d.buttons = 1u << 3; }, Route::kQt, Route::kQt},
+      {"made up from touch", [](DeviceEvent& d, Context&) { d.flags = XIPointerEmulated; }, Route::kQt, Route::kQt},
+      // Qt still reads the scroll; the picture may have only the move Qt drops.
+      {"carrying a scroll", [](DeviceEvent& d, Context&) { d.valuators |= 1u << 2; }, Route::kQt,
+       Route::kPictureToo},
+      {"claimed by something else", [](DeviceEvent&, Context& c) { c.held = false; }, Route::kQt, Route::kQt},
   };
   for (const Case& c : cases) {
-    moves_ = X11HeldMoves();
-    context_.held = false;
-    PressDelivered(100, 100);
-    DeviceEvent d = Move(101, 101);
-    c.change(d);
-    EXPECT_FALSE(Take(d)) << c.what;
+    for (const bool on_qt_place : {false, true}) {
+      moves_ = X11HeldMoves();
+      context_.held = false;
+      PressDelivered(100, 100);
+      ASSERT_EQ(RouteOf(Move(102, 102)), Route::kPicture) << c.what;
+      DeviceEvent d = on_qt_place ? Move(100, 100) : Move(101, 101);
+      c.change(d, context_);
+      EXPECT_EQ(RouteOf(d), on_qt_place ? c.on_qt_place : c.beside_qt_place)
+          << c.what << (on_qt_place ? ", on Qt's last place" : ", beside Qt's last place");
+    }
   }
 }
 
