@@ -127,11 +127,12 @@ TEST_F(PictureInput, HandlersReadTheKeysFromTheEventTheyHandle) {
   image_.OnMouseMove = [&](TObject*, TShiftState, int, int) {
     seen.emplace_back(LiveKeyDown(TKey::Shift), LiveKeyDown(TKey::Ctrl));
   };
-  Send(QEvent::MouseMove, QPoint(3, 4), Qt::NoButton, Qt::NoButton, Qt::ControlModifier);
   Send(QEvent::MouseMove, QPoint(5, 4), Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
   Send(QEvent::MouseMove, QPoint(6, 4), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-  EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{false, true}, {true, false}, {false, false}}));
-  // Outside any event the keyboard is asked; with no X server there is none to ask.
+  Send(QEvent::MouseMove, QPoint(3, 4), Qt::NoButton, Qt::NoButton, Qt::ControlModifier);
+  EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, false}, {false, false}, {false, true}}));
+  // Outside any event the keyboard is asked; with no X server there is none to ask. Ctrl went
+  // last, so an answer kept from that move would say Ctrl is down.
   EXPECT_FALSE(LiveKeyDown(TKey::Ctrl));
 }
 
