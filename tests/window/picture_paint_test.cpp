@@ -40,36 +40,26 @@ QImage Paint(const TBitmap& b, const PaintKey& key, qreal dpr) {
   return target;
 }
 
-TEST(PaintSurface, WithKeyClearedOnlyExactKeyPixelsTurnTransparent) {
+// At ratio 1 the pixels are written straight into the image; at other ratios they go through
+// a converted copy: both paths, with and without the key, must give one exact pixel per
+// surface pixel and clear nothing but exact key pixels.
+TEST(PaintSurface, OnlyExactKeyPixelsTurnTransparentAndOnlyWhenAsked) {
   TBitmap b;
   FillSample(b);
-  const QImage out = Paint(b, {true, ToPixel(kKey)}, 1.0);
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x) {
-      const TColor c = b.Pixel(x, y);
-      if (c == kKey)
-        EXPECT_EQ(qAlpha(out.pixel(x, y)), 0) << x << "," << y;
-      else
-        EXPECT_EQ(out.pixel(x, y), Expected(c)) << x << "," << y;
+  for (const bool clear : {false, true}) {
+    for (const qreal dpr : {1.0, 1.5, 2.0}) {
+      const QImage out = Paint(b, {clear, ToPixel(kKey)}, dpr);
+      for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) {
+          const TColor c = b.Pixel(x, y);
+          const QRgb got = out.pixel(x, y);
+          if (clear && c == kKey)
+            EXPECT_EQ(qAlpha(got), 0) << "ratio " << dpr << " at " << x << "," << y;
+          else
+            EXPECT_EQ(got, Expected(c)) << (clear ? "key cleared" : "no key") << ", ratio " << dpr << " at " << x
+                                        << "," << y;
+        }
     }
-}
-
-TEST(PaintSurface, WithoutKeyEveryPixelIsOpaqueAndExact) {
-  TBitmap b;
-  FillSample(b);
-  const QImage out = Paint(b, {}, 1.0);
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x) EXPECT_EQ(out.pixel(x, y), Expected(b.Pixel(x, y))) << x << "," << y;
-}
-
-TEST(PaintSurface, ScaledDeviceStillGetsOnePixelPerSurfacePixel) {
-  TBitmap b;
-  FillSample(b);
-  for (qreal dpr : {1.5, 2.0}) {
-    const QImage out = Paint(b, {}, dpr);
-    for (int y = 0; y < b.Height(); ++y)
-      for (int x = 0; x < b.Width(); ++x)
-        EXPECT_EQ(out.pixel(x, y), Expected(b.Pixel(x, y))) << "ratio " << dpr << " at " << x << "," << y;
   }
 }
 
