@@ -20,9 +20,10 @@ struct SeenBox {
   bool seen = false;
 };
 
-// Reads and closes the box the handler's failure opens.
-void WatchForBox(SeenBox& seen) {
-  QTimer::singleShot(0, [&seen] {
+// Reads and closes the box the handler's failure opens. The watch ends with `scope`: a test
+// that stops before it fires must not leave it to write into a frame gone by then.
+void WatchForBox(const QObject& scope, SeenBox& seen) {
+  QTimer::singleShot(0, &scope, [&seen] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) return;
     seen = {box->text(), box->windowTitle(), box->parentWidget(), true};
@@ -36,7 +37,8 @@ TEST(RunHandler, FailureIsShownOverTheVisibleWindowAndTheProgramGoesOn) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   SeenBox seen;
-  WatchForBox(seen);
+  const QObject watch;  // after `seen`: gone, and the watch with it, before `seen` is
+  WatchForBox(watch, seen);
   bool after = false;
   RunHandler([] { throw std::runtime_error("the screen could not be read"); });
   RunHandler([&] { after = true; });
@@ -49,7 +51,8 @@ TEST(RunHandler, FailureIsShownOverTheVisibleWindowAndTheProgramGoesOn) {
 
 TEST(RunHandler, HandlerThatSucceedsShowsNoBox) {
   SeenBox seen;
-  WatchForBox(seen);
+  const QObject watch;
+  WatchForBox(watch, seen);
   int runs = 0;
   RunHandler([&] { ++runs; });
   QApplication::processEvents();
