@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+
 #include "x_helpers.h"
 #include "xvfb_server.h"
 
@@ -15,15 +18,18 @@ class HotKeyTest : public ::testing::Test {
   XcbConnection app = Connect(server);     // the program
   XcbConnection other = Connect(server);   // the user's keyboard and other programs
 
-  // Shift+Tab typed on the real keyboard; true when the program saw a press it recognises.
-  bool TypeShiftTab(const X11HotKey& key) {
+  // Shift+Tab typed on the real keyboard; the modifier state of the press the program saw,
+  // when it recognises the press.
+  std::optional<std::uint16_t> ShiftTabState(const X11HotKey& key) {
     xcb_connection_t* c = other.get();
     FakeKey(c, Keycode(c, kShiftL), true);
     FakeTap(c, Keycode(c, kTab));
     FakeKey(c, Keycode(c, kShiftL), false);
     auto press = WaitForEvent(app.get(), [](const xcb_generic_event_t* e) { return EventType(e) == XCB_KEY_PRESS; });
-    return press && key.Matches(press.get());
+    if (!press || !key.Matches(press.get())) return std::nullopt;
+    return reinterpret_cast<const xcb_key_press_event_t*>(press.get())->state;
   }
+  bool TypeShiftTab(const X11HotKey& key) { return ShiftTabState(key).has_value(); }
 };
 
 TEST_F(HotKeyTest, PressArrivesWhateverLockKeysAreOn) {
@@ -33,16 +39,26 @@ TEST_F(HotKeyTest, PressArrivesWhateverLockKeysAreOn) {
   };
   const Case cases[] = {{"no lock", false, false}, {"NumLock", true, false}, {"CapsLock", false, true},
                         {"both", true, true}};
+  // Without these keys every case would quietly be "no lock".
+  const xcb_keycode_t num_lock = Keycode(other.get(), kNumLock), caps_lock = Keycode(other.get(), kCapsLock);
+  ASSERT_NE(num_lock, 0);
+  ASSERT_NE(caps_lock, 0);
   X11HotKey key(app.get(), Root(app.get()));
   key.Grab();
   ASSERT_TRUE(key.Grabbed());
   for (const Case& c : cases) {
-    if (c.num_lock) FakeTap(other.get(), Keycode(other.get(), kNumLock));
-    if (c.caps_lock) FakeTap(other.get(), Keycode(other.get(), kCapsLock));
-    EXPECT_TRUE(TypeShiftTab(key)) << c.name;
+    if (c.num_lock) FakeTap(other.get(), num_lock);
+    if (c.caps_lock) FakeTap(other.get(), caps_lock);
+    const std::optional<std::uint16_t> state = ShiftTabState(key);
+    EXPECT_TRUE(state.has_value()) << c.name;
+    if (state) {
+      // The press must carry the locks the case is about (NumLock is Mod2 in the server's keymap).
+      EXPECT_EQ((*state & XCB_MOD_MASK_2) != 0, c.num_lock) << c.name;
+      EXPECT_EQ((*state & XCB_MOD_MASK_LOCK) != 0, c.caps_lock) << c.name;
+    }
     // Turn the locks off again for the next case.
-    if (c.num_lock) FakeTap(other.get(), Keycode(other.get(), kNumLock));
-    if (c.caps_lock) FakeTap(other.get(), Keycode(other.get(), kCapsLock));
+    if (c.num_lock) FakeTap(other.get(), num_lock);
+    if (c.caps_lock) FakeTap(other.get(), caps_lock);
     DrainEvents(app.get());
   }
 }
