@@ -5,6 +5,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -23,6 +24,11 @@ class KeyedModel : public CoreModel {
   void Down(Point p) { Form().Image1.MouseDown(mbLeft, ssLeft | HeldKeys(), p.x, p.y); }
   void Move(Point p, TShiftState buttons) { Form().Image1.MouseMove(buttons | HeldKeys(), p.x, p.y); }
   void Up(Point p) { Form().Image1.MouseUp(mbLeft, HeldKeys(), p.x, p.y); }
+  // The second press of a double click, as the picture passes it on.
+  void DoubleDown(Point p) {
+    Form().Image1.DblClick();
+    Form().Image1.MouseDown(mbLeft, ssLeft | ssDouble | HeldKeys(), p.x, p.y);
+  }
 };
 
 // Where SyncWithProgram leaves the pointer, without Ctrl: the loupe hidden.
@@ -95,13 +101,18 @@ TEST_F(HeldStroke, DrawsWhatTheCoreDrawsWithShiftOrCtrlHeld) {
 
 // Qt forgets a press for double clicks only when it sees the pointer go far from it; a
 // second click soon after a stroke that ends where it began must not clear the ink.
+// That holds only if the click comes within Qt's double-click interval of the stroke's press,
+// and only if two quick clicks do clear the ink here: both are checked, or the pass means nothing.
 TEST_F(HeldStroke, ClickRightAfterAStrokeBackToItsStartIsNoDoubleClick) {
+  // Qt's own default; nothing on the test's X server sets another.
+  constexpr auto kQtDoubleClickInterval = 400ms;
   ASSERT_NO_FATAL_FAILURE(StartOn(89));
   KeyedModel model(FixtureImage(1, W(), H()));
   const Point a{400, 300};
   const Point path[] = {{460, 300}, {430, 350}, a};
   x->MoveTo(a.x, a.y);
   model.Move(a, 0);
+  const auto before_press = std::chrono::steady_clock::now();
   AwaitChange(a, [&] { x->ButtonDown(1); });
   model.Down(a);
   for (const Point& p : path) {
@@ -111,11 +122,32 @@ TEST_F(HeldStroke, ClickRightAfterAStrokeBackToItsStartIsNoDoubleClick) {
   x->ButtonUp(1);
   model.Up(a);
   x->Click(a.x, a.y, 1);
+  // The server stamped both presses between these two readings (Click returns once it has
+  // handled the click), so they lie at most this far apart.
+  const auto presses_apart = std::chrono::steady_clock::now() - before_press;
   model.Down(a);
   model.Up(a);
   ASSERT_NO_FATAL_FAILURE(SyncWithProgram());
   model.Move(kAfterSync, 0);
   EXPECT_TRUE(ScreenBecomes(model.Screen())) << "the triangle must stay";
+
+  // The control: two clicks at one spot in quick succession are a double click, which clears
+  // the ink (the second press comes too soon after the clear to draw).
+  x->Click(a.x, a.y, 1);
+  x->Click(a.x, a.y, 1);
+  model.Move(a, 0);
+  model.Down(a);
+  model.Up(a);
+  model.DoubleDown(a);
+  model.Up(a);
+  ASSERT_NO_FATAL_FAILURE(SyncWithProgram());
+  model.Move(kAfterSync, 0);
+  EXPECT_TRUE(ScreenBecomes(model.Screen())) << "two quick clicks must clear the ink";
+
+  if (presses_apart >= kQtDoubleClickInterval)
+    GTEST_SKIP() << "the click came "
+                 << std::chrono::duration_cast<std::chrono::milliseconds>(presses_apart).count()
+                 << " ms after the stroke's press, past the double-click interval: no double click was possible";
 }
 
 }  // namespace
