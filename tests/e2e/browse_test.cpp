@@ -62,6 +62,7 @@ TEST_P(Browse, DesktopShowsAndTakesClicksAroundTheInk) {
   x->Click(300, 165, 3);
   ASSERT_TRUE(WaitSnapshotAfter(mark)) << "a right click on ink did not leave browse mode with a snapshot";
   desktop->SetPattern(3);
+  ASSERT_NO_FATAL_FAILURE(ScreenCaughtUp());
   EXPECT_TRUE(ScreenBecomes(live)) << "pen mode does not show the fresh snapshot";
   for (const Click& c : desktop->Clicks()) EXPECT_NE(c.button, 3) << "the right click on ink reached the desktop";
 }

@@ -195,6 +195,7 @@ TEST_F(ManagersGoInBrowseMode, DesktopMustKeepShowingAroundTheInk) {
   HotKey();
   EXPECT_TRUE(WaitSnapshotAfter(mark)) << "the hot key does not leave browse mode";
   desktop->SetPattern(3);
+  ASSERT_NO_FATAL_FAILURE(ScreenCaughtUp());
   EXPECT_TRUE(ScreenBecomes(live)) << "pen mode after the managers came back";
 }
 

@@ -30,6 +30,7 @@ TEST_P(SnapshotShown, ScreenIsTheFrozenDesktopNotTheLiveOne) {
   const Window w = program->MainWindow();
   EXPECT_EQ(x->WindowName(w).value_or(""), "Lumiscribe");
   desktop->SetPattern(2);
+  ASSERT_NO_FATAL_FAILURE(ScreenCaughtUp());
   // The window hides the repainted desktop: the screen keeps the snapshot of pattern 1.
   EXPECT_TRUE(ScreenBecomes(FixtureImage(1, W(), H())));
   EXPECT_TRUE(PanelAt(0, 0)) << "the toolbar is not at the window's top-left corner";

@@ -9,6 +9,7 @@
 #include "core/palette.h"
 #include "harness/clipboard.h"
 #include "harness/fixture_pattern.h"
+#include "harness/noise_window.h"
 
 namespace e2e {
 
@@ -45,6 +46,13 @@ void E2ETest::TearDown() {
   desktop.reset();
   x.reset();
   session.reset();
+}
+
+void E2ETest::ScreenCaughtUp() {
+  const Rect corner{W() - 16, H() - 16, 16, 16};
+  const NoiseWindow marker(session->DisplayName(), corner, 99);
+  ASSERT_TRUE(WaitUntil([&] { return Compare(x->Capture(corner), marker.Picture()).count == 0; }, 5000ms))
+      << "a window mapped over all others never showed on screen";
 }
 
 ::testing::AssertionResult E2ETest::ClipboardBecomes(const Image& expected) {

@@ -57,6 +57,12 @@ class E2ETest : public ::testing::Test {
   ::testing::AssertionResult ScreenBecomes(const Image& expected, std::vector<Rect> excluded = {},
                                            std::chrono::milliseconds timeout = 5000ms);
 
+  // Waits until the screen has caught up with everything drawn so far, a compositing
+  // manager's repaint included: a small window mapped over all others must show, and then
+  // goes again. Call it before checking that a change beneath the program does NOT show,
+  // or that check could pass on a screen not yet repainted. Use with ASSERT_NO_FATAL_FAILURE.
+  void ScreenCaughtUp();
+
   // Waits until the clipboard's image (read as image/bmp) equals expected.
   ::testing::AssertionResult ClipboardBecomes(const Image& expected);
 
