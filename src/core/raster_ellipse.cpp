@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/raster_math.h"
@@ -16,7 +18,7 @@ constexpr std::int64_t kMaxCachedWidth = std::int64_t{1} << 30;
 struct TShapeCache {
   struct Entry {
     std::int64_t width = -1, height = -1;
-    std::vector<std::int32_t> half;
+    std::shared_ptr<const std::vector<std::int32_t>> half;
   };
   std::array<Entry, 4> entries;
   unsigned next = 0;
@@ -31,18 +33,22 @@ TEllipseRows::TEllipseRows(std::int64_t left, std::int64_t top, std::int64_t wid
   if (height > kMaxCachedHeight || width > kMaxCachedWidth) return;
   for (auto& e : shape_cache.entries)
     if (e.width == width && e.height == height) {
-      table_ = e.half.data();
+      table_owner_ = e.half;
+      table_ = table_owner_->data();
       return;
     }
+  auto half = std::make_shared<std::vector<std::int32_t>>(static_cast<std::size_t>(height));
+  for (std::int64_t k = 0; k < height; ++k) {
+    const std::int64_t u = ComputeHalfSpan(k);
+    (*half)[k] = static_cast<std::int32_t>(u < 0 ? -1 : (width - 1 - u) / 2);
+  }
+  // A fresh table for the slot: a shape still using the slot's old one keeps it.
   auto& e = shape_cache.entries[shape_cache.next++ % shape_cache.entries.size()];
   e.width = width;
   e.height = height;
-  e.half.resize(static_cast<std::size_t>(height));
-  for (std::int64_t k = 0; k < height; ++k) {
-    const std::int64_t u = ComputeHalfSpan(k);
-    e.half[k] = static_cast<std::int32_t>(u < 0 ? -1 : (width - 1 - u) / 2);
-  }
-  table_ = e.half.data();
+  e.half = half;
+  table_owner_ = std::move(half);
+  table_ = table_owner_->data();
 }
 
 // In doubled coordinates relative to the centre, a pixel centre is (u, v) with

@@ -3,6 +3,8 @@
 // on the ellipse inscribed in the rectangle. The rule depends only on the rectangle's
 // size, so a shape is the same wherever it is drawn, and it is symmetric about both axes.
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class TEllipseRows {
  public:
@@ -22,7 +24,10 @@ class TEllipseRows {
   std::int64_t ComputeHalfSpan(std::int64_t k) const;
 
   std::int64_t left_, top_, width_, height_;
-  const std::int32_t* table_ = nullptr;  // Inset per row for small shapes, cached
+  // Inset per row for small shapes, from a cache of recent sizes. Held here as well, so that
+  // another shape made while this one is in use cannot take the cache's slot from under it.
+  std::shared_ptr<const std::vector<std::int32_t>> table_owner_;
+  const std::int32_t* table_ = nullptr;
 };
 
 // With u the half-span, row k covers columns [left + d, left + width - d), d = (width - 1 - u) / 2.

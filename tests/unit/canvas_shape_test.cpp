@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <thread>
 
 #include "canvas_test_helpers.h"
 
@@ -40,6 +41,31 @@ TEST(Ellipse, OutlineIsTheRimOfTheFilledShape) {
                             "BRRRRRRRB",
                             ".BRRRRRB.",
                             "..BBBBB.."}));
+}
+
+// A wide outline uses two shapes at once (the grown and the shrunk ellipse); making the
+// second must not change the first, whatever shapes were drawn before on the thread.
+TEST(Ellipse, WideOutlineIsTheSameWhateverWasDrawnBefore) {
+  auto draw = [](bool with_history) {
+    std::vector<std::string> out;
+    std::thread([&] {  // a thread of its own starts with no shapes remembered
+      TBitmap b(30, 30);
+      TCanvas& cv = b.Canvas();
+      if (with_history)
+        for (int size : {18, 10, 3, 4}) {
+          cv.Pen.Style = psClear;
+          cv.Ellipse(0, 0, size, size);
+        }
+      Fill(b, clWhite);
+      cv.Pen.Style = psSolid;
+      cv.Pen.Width = 8;
+      cv.Brush.SetColor(clRed);
+      cv.Ellipse(10, 10, 20, 20);
+      out = Picture(b);
+    }).join();
+    return out;
+  };
+  EXPECT_EQ(draw(true), draw(false));
 }
 
 struct Box {
