@@ -85,10 +85,10 @@ class TForm1 : public TForm {
   // The swatch kind of the stroke in progress, taken at its press: a swatch picked with
   // the keyboard during a stroke takes effect at the next press, like its colour.
   bool strokeIsSolid = true;
-  // What the stroke in progress has drawn so far with each tool: an eraser frame (at bx, by)
-  // and a pen line (canvases prepared, the line's last point set). A tool taken up during a
-  // stroke starts there afresh: the eraser does not erase under an earlier stroke's frame,
-  // and the pen draws no line from where an earlier stroke ended.
+  // What the stroke in progress has drawn with each tool: an eraser frame (at bx, by), and a
+  // pen line since another tool last acted (canvases prepared, the line's last point set).
+  // A tool taken up during a stroke starts there afresh: the eraser does not erase under an
+  // earlier stroke's frame, and the pen draws no line from where it last drew.
   bool strokeFrameShown = false;
   bool strokePenStarted = false;
 
@@ -111,6 +111,7 @@ class TForm1 : public TForm {
   void ResetCanvas(TCanvas& Acanvas);
   void DrawPenDot(TCanvas& canvas, int x, int y);
   void DrawPenTo(TCanvas& canvas, int x, int y);
+  void PreparePen();
   void StartPenLine(int x, int y);
   void DrawEraserFrame(int x, int y);
   void EraseAt(TCoord x, TCoord y);

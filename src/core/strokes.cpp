@@ -107,16 +107,20 @@ void TForm1::Image1MouseDown(TObject*, TMouseButton Button, TShiftState, int X, 
   }
 }
 
-// The pen taken up during a stroke (after a press in another mode, or a press right after a
-// clear, which draws nothing): its line starts at this point, with the current swatch.
-void TForm1::StartPenLine(int x, int y) {
+// The canvases prepared for the pen with the current swatch, whose kind the stroke then
+// keeps: for the pen taken up during a stroke.
+void TForm1::PreparePen() {
   strokeIsSolid = isSolid;
-  TCanvas& display = Image1.Canvas();
-  TCanvas& ink = bmPen->Canvas();
-  SetCanvas(display);
-  SetCanvas(ink);
-  display.MoveTo(x, y);
-  ink.MoveTo(x, y);
+  SetCanvas(Image1.Canvas());
+  SetCanvas(bmPen->Canvas());
+}
+
+// The pen taken up during a stroke (after a press or moves in another mode, or a press
+// right after a clear, which draws nothing): its line starts at this point.
+void TForm1::StartPenLine(int x, int y) {
+  PreparePen();
+  Image1.Canvas().MoveTo(x, y);
+  bmPen->Canvas().MoveTo(x, y);
   strokePenStarted = true;
 }
 
@@ -132,6 +136,9 @@ void TForm1::Image1MouseMove(TObject*, TShiftState, int X, int Y) {
       if (strokeFrameShown) EraseAt(bx, by);
       DrawEraserFrame(X, Y);
       AddPlotPoint(X, Y);
+      strokePenStarted = false;
+    } else {
+      strokePenStarted = false;
     }
   }
   ShowLoupe(X, Y);
@@ -140,6 +147,7 @@ void TForm1::Image1MouseMove(TObject*, TShiftState, int X, int Y) {
 void TForm1::Image1MouseUp(TObject*, TMouseButton Button, TShiftState, int, int) {
   if (LBtnDwn) {
     if (IsPenMode()) {
+      if (!strokePenStarted) PreparePen();
       if (!strokeIsSolid) FillStroke();
     } else if (IsEraserMode()) {
       FillStroke();

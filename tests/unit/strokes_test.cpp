@@ -237,6 +237,48 @@ TEST_F(ToolTakenUpDuringAStroke, EraserDoesNotEraseUnderAnEarlierStrokesFrame) {
   ExpectDisplayComposed();
 }
 
+TEST_F(ToolTakenUpDuringAStroke, PenBackAfterTheEraserDrawsNoLineFromWhereItLastDrew) {
+  Press(10, 10);
+  Move(30, 10);
+  form->btnclrClick(form.get());
+  Move(40, 40);  // the eraser acts
+  form->btnPenClick(form.get());
+  Move(55, 40);
+  Move(60, 40);
+  // A line from (30, 10) to (55, 40) would cross (42, 25).
+  EXPECT_EQ(ink().Pixel(42, 25), KeyColor);
+  EXPECT_EQ(ink().Pixel(58, 40), form->PColor);
+  Release(60, 40);
+  EXPECT_EQ(ink().Pixel(42, 25), KeyColor);
+  ExpectDisplayComposed();
+}
+
+// The pen's release fills a half-tone stroke's gaps with the swatch in use, also when the
+// pen was taken up right before the release and never drew in the stroke.
+TEST_F(ToolTakenUpDuringAStroke, PenReleaseAfterTheEraserFillsWithTheSwatchInUse) {
+  Press(50, 5);
+  Move(60, 5);  // a solid blue stroke leaves the canvases set for it
+  Release(60, 5);
+  PickSwatch(9);  // half-tone aqua
+  form->btnclrClick(form.get());
+  Press(10, 30);
+  Move(50, 30);
+  form->btnPenClick(form.get());
+  Release(50, 30);
+  int aqua = 0;
+  for (int y = 20; y < 40; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const TColor c = ink().Pixel(x, y);
+      ASSERT_TRUE(c == KeyColor || c == clAqua) << x << "," << y << " holds " << c;
+      if (c == clAqua) {
+        ++aqua;
+        EXPECT_EQ((x + y) % 2, 0) << x << "," << y << ": a half-tone dot covers every other pixel";
+      }
+    }
+  EXPECT_GT(aqua, 0);
+  ExpectDisplayComposed();
+}
+
 struct PenTakenUpCase {
   const char* name;
   void (*start)(TForm1& form, FakeDesktop& desktop);  // the press and what follows it
