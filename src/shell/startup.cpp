@@ -39,8 +39,16 @@ void TForm1::FormCreate(TObject*) {
 }
 
 void TForm1::FormShow(TObject*) {
-  GetDesktopImage();
+  // A failed snapshot is reported after the display is composed from the background the
+  // form already holds: the window must not show a blank picture meanwhile.
+  std::exception_ptr snapshot_failure;
+  try {
+    GetDesktopImage();
+  } catch (...) {
+    snapshot_failure = std::current_exception();
+  }
   MakeBitmapImage();
+  if (snapshot_failure) std::rethrow_exception(snapshot_failure);
 }
 
 void TForm1::SetFullScreen() {

@@ -139,6 +139,7 @@ TEST_F(StartupTest, FailedSnapshotLeavesTheWindowVisibleAndTheOldBackground) {
   EXPECT_TRUE(form->bmPen->Transparent);
   EXPECT_EQ(form->bmPen->TransparentColor, KeyColor);
   EXPECT_TRUE(SamePixels(*form->bmBG, first));
+  EXPECT_TRUE(SamePixels(form->Image1.Picture(), first)) << "the display must show the background it has";
 }
 
 // The first snapshot fails before the window exists: the failure is reported, and the
