@@ -97,6 +97,17 @@ TEST_F(HotKeyTest, KeyHeldByAnotherClientGivesNoErrorAndNoCrash) {
   key.Grab();
   EXPECT_FALSE(key.Grabbed());
   EXPECT_EQ(xcb_connection_has_error(app.get()), 0);
+  // Nor does the program keep the lock variants: with CapsLock or NumLock on, Shift+Tab
+  // still reaches whoever asks for it.
+  for (const std::uint16_t locks : {std::uint16_t{XCB_MOD_MASK_LOCK}, std::uint16_t{XCB_MOD_MASK_2},
+                                    std::uint16_t{XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2}}) {
+    XcbPtr<xcb_generic_error_t> error(xcb_request_check(
+        other.get(), xcb_grab_key_checked(other.get(), 1, root, XCB_MOD_MASK_SHIFT | locks, tab, XCB_GRAB_MODE_ASYNC,
+                                          XCB_GRAB_MODE_ASYNC)));
+    EXPECT_FALSE(error) << "the program holds the variant with lock bits " << locks;
+    xcb_ungrab_key(other.get(), tab, root, XCB_MOD_MASK_SHIFT | locks);
+  }
+  Sync(other.get());
   for (const auto& e : DrainEvents(app.get())) EXPECT_NE(e->response_type, 0) << "an X error reached the queue";
   key.Ungrab();
   EXPECT_EQ(xcb_connection_has_error(app.get()), 0);

@@ -62,6 +62,9 @@ void X11HotKey::Grab() {
     X11Reply<xcb_generic_error_t> error(xcb_request_check(connection_, cookies[i]));
     if (i == 0) grabbed_ = !error;
   }
+  // Without the plain combination there is no hot key: the lock variants that were taken
+  // are given back, or Shift+Tab with CapsLock or NumLock on would reach no program at all.
+  if (!grabbed_) Ungrab();
 }
 
 void X11HotKey::Ungrab() {
