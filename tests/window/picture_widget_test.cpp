@@ -68,6 +68,43 @@ TEST_F(PictureInput, SecondPressOfADoubleClickArrivesAsDblClickThenAMarkedPress)
                   }));
 }
 
+// A modal box that opens during a stroke takes its release: the control must get a release
+// before the next event, or moves with no button held would go on drawing.
+TEST_F(PictureInput, ReleaseThatNeverArrivedEndsTheStrokeBeforeTheNextEvent) {
+  const std::string left = std::to_string(mbLeft);
+  struct Case {
+    const char* name;
+    QEvent::Type type;
+    Qt::MouseButton button;
+    Qt::MouseButtons held;
+    std::string then;  // what the control gets after the release
+  };
+  const Case cases[] = {
+      {"a move with no button", QEvent::MouseMove, Qt::NoButton, Qt::NoButton, "move 0 40,30"},
+      {"a new left press", QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+       "down " + left + " " + std::to_string(ssLeft) + " 40,30"},
+      {"a right press without the left", QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton,
+       "down " + std::to_string(mbRight) + " " + std::to_string(ssRight) + " 40,30"},
+  };
+  for (const Case& c : cases) {
+    log_.clear();
+    Send(QEvent::MouseButtonPress, QPoint(10, 20), Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseMove, QPoint(20, 20), Qt::NoButton, Qt::LeftButton);
+    // The release went to the box.
+    Send(c.type, QPoint(40, 30), c.button, c.held);
+    ASSERT_GE(log_.size(), 4u) << c.name;
+    EXPECT_EQ(log_[2].rfind("up " + left + " ", 0), 0u) << c.name << ": got " << log_[2];
+    EXPECT_EQ(log_[3], c.then) << c.name;
+    Send(QEvent::MouseButtonRelease, QPoint(40, 30), c.button, Qt::NoButton);  // back to no stroke
+  }
+  // A right press while the left is still held is no missed release.
+  log_.clear();
+  Send(QEvent::MouseButtonPress, QPoint(10, 20), Qt::LeftButton, Qt::LeftButton);
+  Send(QEvent::MouseButtonPress, QPoint(10, 20), Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+  ASSERT_EQ(log_.size(), 2u);
+  EXPECT_EQ(log_[1].rfind("down " + std::to_string(mbRight), 0), 0u) << log_[1];
+}
+
 TEST_F(PictureInput, RightDoubleClickIsAMarkedPressWithoutDblClick) {
   const QPoint p(5, 6);
   Send(QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);

@@ -183,8 +183,23 @@ void PictureWidget::takeMove(const X11PointerEvent& e) {
   RunHandler([&] { image_.MouseMove(shift, p.x(), p.y()); });
 }
 
+// A left release that never arrived (a modal box opened during the stroke and took it):
+// the control gets it now, before this event, or later moves with no button held would
+// go on drawing. Seen as this event's buttons lacking the left one, or as a new left press.
+void PictureWidget::endMissedRelease(const QMouseEvent& event) {
+  if (!left_held_) return;
+  const bool new_left_press = event.type() != QEvent::MouseMove && event.button() == Qt::LeftButton;
+  if ((event.buttons() & Qt::LeftButton) && !new_left_press) return;
+  left_held_ = false;
+  const QPoint p = surfacePos(event);
+  const TShiftState shift = ToShiftState(event.modifiers(), event.buttons() & ~Qt::MouseButtons(Qt::LeftButton));
+  const PointerEventKeys keys = KeysOf(event.modifiers());
+  RunHandler([&] { image_.MouseUp(mbLeft, shift, p.x(), p.y()); });
+}
+
 void PictureWidget::mousePressEvent(QMouseEvent* event) {
   qtDelivered();
+  endMissedRelease(*event);
   const auto button = ToMouseButton(event->button());
   if (!button) return;
   if (*button == mbLeft) startStroke(*event);
@@ -196,6 +211,7 @@ void PictureWidget::mousePressEvent(QMouseEvent* event) {
 
 void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
   qtDelivered();
+  endMissedRelease(*event);
   // Without the left button the pointer is not held: a move that Qt still routes here
   // (another button's implicit grab) but lies off the picture belongs to whatever is there.
   if (!left_held_ && !rect().contains(event->position().toPoint())) return;
@@ -230,6 +246,7 @@ void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
 // it as DblClick (left button only) followed by a press marked ssDouble.
 void PictureWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   qtDelivered();
+  endMissedRelease(*event);
   const auto button = ToMouseButton(event->button());
   if (!button) return;
   if (*button == mbLeft) startStroke(*event);

@@ -46,6 +46,7 @@ class PictureWidget : public QWidget {
   QPoint surfacePos(const QMouseEvent& event) const;
   int frameMs() const;
   void startStroke(const QMouseEvent& event);
+  void endMissedRelease(const QMouseEvent& event);
   // A move of the held stroke read straight from the X connection (see X11HeldMoves).
   bool takeX11Event(const xcb_generic_event_t* event);
   // Every pointer event Qt hands over: first the move owed from the X connection, if any.
