@@ -20,18 +20,30 @@
 
 namespace {
 
-QSize PrimaryScreenPixels() {
+// The primary screen's rectangle on the root window, in device pixels. Qt keeps screen
+// geometry in its own pixels, rounded: under a fractional scale factor (QT_SCALE_FACTOR
+// 1.5 on a screen 1024 wide gives 683) scaling back overshoots by a pixel. Each corner is
+// rounded on its own, so neighbouring screens meet, and the rectangle is kept on the root.
+QRect PrimaryScreenDeviceRect() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return {};
-  return screen->geometry().size() * screen->devicePixelRatio();
+  const qreal dpr = screen->devicePixelRatio();
+  const QRect g = screen->geometry();
+  int left = qRound(g.x() * dpr), top = qRound(g.y() * dpr);
+  int right = qRound((g.x() + g.width()) * dpr), bottom = qRound((g.y() + g.height()) * dpr);
+  if (const X11Size root = X11RootSize(); root.width > 0 && root.height > 0) {
+    right = std::min(right, root.width);
+    bottom = std::min(bottom, root.height);
+    left = std::min(left, right);
+    top = std::min(top, bottom);
+  }
+  return QRect(left, top, right - left, bottom - top);
 }
 
+QSize PrimaryScreenPixels() { return PrimaryScreenDeviceRect().size(); }
+
 // The primary screen's top-left corner on the root window, in device pixels.
-QPoint PrimaryScreenOrigin() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return {};
-  return screen->geometry().topLeft() * screen->devicePixelRatio();
-}
+QPoint PrimaryScreenOrigin() { return PrimaryScreenDeviceRect().topLeft(); }
 
 // Where a cursor image's hot spot lies.
 QPoint HotSpotOf(const std::string& resource) { return resource == "CURSOR2" ? QPoint(16, 16) : QPoint(0, 0); }

@@ -30,6 +30,17 @@ xcb_window_t X11RootWindow() {
   return it.rem ? it.data->root : 0;
 }
 
+X11Size X11RootSize() {
+  xcb_connection_t* c = X11Connection();
+  const xcb_window_t root = X11RootWindow();
+  if (!c || !root) return {};
+  xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr);
+  if (!reply) return {};
+  const X11Size size{reply->width, reply->height};
+  std::free(reply);
+  return size;
+}
+
 std::string X11DisplayName() {
   if (auto* app = X11App())
     if (Display* display = app->display())

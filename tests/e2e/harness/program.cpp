@@ -60,19 +60,28 @@ std::vector<Click> DesktopFixture::Clicks() const {
   return out;
 }
 
-Program::Program(const std::string& display, const TempDir& dir, XClient& x) : x_(x) {
+Program::Program(const std::string& display, const TempDir& dir, XClient& x,
+                 const std::vector<std::pair<std::string, std::string>>& env)
+    : x_(x) {
   const std::string runtime = dir.File("runtime");
   std::filesystem::create_directories(runtime);
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  process_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{LUMI_E2E_PROGRAM},
-      std::vector<std::pair<std::string, std::string>>{{"DISPLAY", display},
+  std::vector<std::pair<std::string, std::string>> all{{"DISPLAY", display},
                                                        {"QT_QPA_PLATFORM", "xcb"},
                                                        {"XDG_RUNTIME_DIR", runtime},
                                                        {"QT_SCALE_FACTOR", "1"},
                                                        {"QT_ENABLE_HIGHDPI_SCALING", "0"},
-                                                       {"LANG", "C.UTF-8"}},
-      dir.File("lumiscribe.log"));
+                                                       {"LANG", "C.UTF-8"}};
+  for (const auto& [name, value] : env) {
+    auto same = std::find_if(all.begin(), all.end(), [&](const auto& e) { return e.first == name; });
+    if (same != all.end()) {
+      same->second = value;
+    } else {
+      all.emplace_back(name, value);
+    }
+  }
+  process_ = std::make_unique<ChildProcess>(std::vector<std::string>{LUMI_E2E_PROGRAM}, all,
+                                            dir.File("lumiscribe.log"));
 }
 
 bool Program::WaitForMainWindow(std::chrono::milliseconds timeout) {

@@ -36,10 +36,12 @@ class DesktopFixture {
   std::unique_ptr<ChildProcess> process_;
 };
 
-// Lumiscribe, started on the display with a clean environment.
+// Lumiscribe, started on the display with a clean environment; `env` adds to it or
+// overrides it (e.g. another QT_SCALE_FACTOR).
 class Program {
  public:
-  Program(const std::string& display, const TempDir& dir, XClient& x);
+  Program(const std::string& display, const TempDir& dir, XClient& x,
+          const std::vector<std::pair<std::string, std::string>>& env = {});
   ChildProcess& Process() { return *process_; }
   // Waits until a window of the program is viewable and covers the screen exactly.
   bool WaitForMainWindow(std::chrono::milliseconds timeout);
