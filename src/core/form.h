@@ -82,8 +82,9 @@ class TForm1 : public TForm {
   int Eindex = 0;
   std::array<TPoint, kPointCapacity> plotPoint{};
   int PlotPointCount = 0;
-  // The swatch kind of the stroke in progress, taken at its press: a swatch picked with
-  // the keyboard during a stroke takes effect at the next press, like its colour.
+  // The swatch kind of the stroke in progress, taken when the pen is prepared (at its press,
+  // or when it is taken up during the stroke): a swatch picked with the keyboard during a
+  // stroke takes effect at the next press, like its colour.
   bool strokeIsSolid = true;
   // What the stroke in progress has drawn with each tool: an eraser frame (at bx, by), and a
   // pen line since another tool last acted (canvases prepared, the line's last point set).

@@ -84,22 +84,16 @@ void TForm1::Image1MouseDown(TObject*, TMouseButton Button, TShiftState, int X, 
   PlotPointCount = 0;
   LBtnDwn = Button == mbLeft;
   if (!LBtnDwn) return;
-  strokeIsSolid = isSolid;
   strokeFrameShown = false;
   strokePenStarted = false;
   if (IsPenMode()) {
-    TCanvas& display = Image1.Canvas();
-    TCanvas& ink = bmPen->Canvas();
-    SetCanvas(display);
-    SetCanvas(ink);
+    PreparePen();
     // The second press of a double click comes right after the clear: it draws nothing.
     const std::uint32_t elapsed = desktop_.GetTickCount() - ClrTime;
     if (elapsed < kClickGuardMs) return;
-    DrawPenDot(display, X, Y);
-    DrawPenDot(ink, X, Y);
-    display.MoveTo(X, Y);
-    ink.MoveTo(X, Y);
-    strokePenStarted = true;
+    DrawPenDot(Image1.Canvas(), X, Y);
+    DrawPenDot(bmPen->Canvas(), X, Y);
+    StartPenLine(X, Y);
     AddPlotPoint(X, Y);
   } else if (IsEraserMode()) {
     DrawEraserFrame(X, Y);
@@ -107,18 +101,16 @@ void TForm1::Image1MouseDown(TObject*, TMouseButton Button, TShiftState, int X, 
   }
 }
 
-// The canvases prepared for the pen with the current swatch, whose kind the stroke then
-// keeps: for the pen taken up during a stroke.
+// The canvases prepared for the pen with the current swatch, whose kind the stroke keeps:
+// at a pen press, and for the pen taken up during a stroke.
 void TForm1::PreparePen() {
   strokeIsSolid = isSolid;
   SetCanvas(Image1.Canvas());
   SetCanvas(bmPen->Canvas());
 }
 
-// The pen taken up during a stroke (after a press or moves in another mode, or a press
-// right after a clear, which draws nothing): its line starts at this point.
+// The pen's line starts at this point, on both surfaces.
 void TForm1::StartPenLine(int x, int y) {
-  PreparePen();
   Image1.Canvas().MoveTo(x, y);
   bmPen->Canvas().MoveTo(x, y);
   strokePenStarted = true;
@@ -128,17 +120,22 @@ void TForm1::Image1MouseMove(TObject*, TShiftState, int X, int Y) {
   UpdateCursor();
   if (LBtnDwn) {
     if (IsPenMode()) {
-      if (!strokePenStarted) StartPenLine(X, Y);
+      // The pen taken up during the stroke (after another tool acted, or a press right
+      // after a clear, which draws nothing) starts its line here.
+      if (!strokePenStarted) {
+        PreparePen();
+        StartPenLine(X, Y);
+      }
       DrawPenTo(Image1.Canvas(), X, Y);
       DrawPenTo(bmPen->Canvas(), X, Y);
       AddPlotPoint(X, Y);
-    } else if (IsEraserMode()) {
-      if (strokeFrameShown) EraseAt(bx, by);
-      DrawEraserFrame(X, Y);
-      AddPlotPoint(X, Y);
-      strokePenStarted = false;
     } else {
       strokePenStarted = false;
+      if (IsEraserMode()) {
+        if (strokeFrameShown) EraseAt(bx, by);
+        DrawEraserFrame(X, Y);
+        AddPlotPoint(X, Y);
+      }
     }
   }
   ShowLoupe(X, Y);

@@ -15,16 +15,7 @@ TEST_F(ScaledWindow, FractionalScaleFactorStillShowsTheWholeSnapshot) {
   program = std::make_unique<Program>(session->DisplayName(), dir, *x,
                                       std::vector<std::pair<std::string, std::string>>{{"QT_SCALE_FACTOR", "1.5"}});
   // The window covers the screen (it may reach a pixel beyond it) ...
-  Window main = 0;  // (tooltips and dialogs are smaller than the screen)
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        for (Window w : x->WindowsOfPid(program->Process().Pid())) {
-          const Rect g = x->RootGeometry(w);
-          if (g.x <= 0 && g.y <= 0 && g.x + g.w >= W() && g.y + g.h >= H()) main = w;
-        }
-        return main != 0;
-      },
-      15000ms))
+  ASSERT_TRUE(program->WaitForMainWindow(15000ms, /*may_overhang=*/true))
       << "no window of the program covers the screen; output:\n"
       << program->Process().Log();
   // ... and shows the desktop's snapshot beside the toolbar (scaled by 1.5 too): no error

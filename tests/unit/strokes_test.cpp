@@ -13,6 +13,12 @@ class StrokeTest : public FormTest {
     form->btnPenClick(form.get());
     PickWidth(0);
   }
+  // Ink of one colour over the whole layer, and the display composed from it.
+  void InkEverywhere(TColor c) {
+    ink().Canvas().Brush.SetColor(c);
+    ink().Canvas().FillRect({0, 0, ink().Width(), ink().Height()});
+    form->MakeBitmapImage();
+  }
 };
 
 TEST_F(StrokeTest, ToolSizesFollowTheWidthIndex) {
@@ -63,9 +69,7 @@ TEST_F(StrokeTest, SolidStrokeDrawsAWideLineThatShowsBeforeTheRelease) {
 
 TEST_F(StrokeTest, EraserClickErasesOnlyAtTheReleaseAndTheFrameGoes) {
   form->btnclrClick(form.get());
-  ink().Canvas().Brush.SetColor(clRed);
-  ink().Canvas().FillRect({0, 0, 64, 48});
-  form->MakeBitmapImage();
+  InkEverywhere(clRed);
   Press(30, 20);  // EraserRadius 18: square 12..47 x 2..37
   EXPECT_EQ(display().Pixel(12, 2), clBlack);   // outer ring
   EXPECT_EQ(display().Pixel(13, 3), clWhite);   // inner ring
@@ -184,9 +188,7 @@ TEST_F(StrokeTest, BrowseModeMovesDrawAndRecordNothingButReleasesCompose) {
 
 TEST_F(StrokeTest, ModeIsReadAtEveryEventOfAStroke) {
   SmallTools();
-  ink().Canvas().Brush.SetColor(clRed);
-  ink().Canvas().FillRect({0, 0, 64, 48});
-  form->MakeBitmapImage();
+  InkEverywhere(clRed);
   Press(10, 30);                  // a pen press: a dot
   form->btnclrClick(form.get());  // the hot key or a toolbar click during the stroke
   Move(50, 30);
@@ -224,9 +226,7 @@ class ToolTakenUpDuringAStroke : public StrokeTest {
 
 TEST_F(ToolTakenUpDuringAStroke, EraserDoesNotEraseUnderAnEarlierStrokesFrame) {
   EarlierStrokes();
-  ink().Canvas().Brush.SetColor(clRed);
-  ink().Canvas().FillRect({0, 0, 64, 48});
-  form->MakeBitmapImage();
+  InkEverywhere(clRed);
   Press(10, 30);  // pen
   form->btnclrClick(form.get());
   Move(30, 30);
@@ -281,7 +281,7 @@ TEST_F(ToolTakenUpDuringAStroke, PenReleaseAfterTheEraserFillsWithTheSwatchInUse
 
 struct PenTakenUpCase {
   const char* name;
-  void (*start)(TForm1& form, FakeDesktop& desktop);  // the press and what follows it
+  void (*start)(TForm1& form);  // the press and what follows it
 };
 void PrintTo(const PenTakenUpCase& c, std::ostream* os) { *os << c.name; }
 
@@ -291,7 +291,7 @@ TEST_P(PenTakenUp, LineStartsAtTheFirstPenMove) {
   EarlierStrokes();
   form->btnclrDblClick(form.get());  // a clean layer: only this stroke's ink counts
   desktop.now += 1000;
-  GetParam().start(*form, desktop);
+  GetParam().start(*form);
   Move(30, 30);
   Move(50, 30);
   EXPECT_EQ(ink().Pixel(40, 30), form->PColor);
@@ -306,19 +306,19 @@ INSTANTIATE_TEST_SUITE_P(
     Strokes, PenTakenUp,
     ::testing::Values(
         PenTakenUpCase{"AfterAnEraserPress",
-                       [](TForm1& f, FakeDesktop&) {
+                       [](TForm1& f) {
                          f.btnclrClick(&f);
                          f.Image1.MouseDown(mbLeft, 0, 10, 30);
                          f.btnPenClick(&f);
                        }},
         PenTakenUpCase{"AfterABrowsePress",
-                       [](TForm1& f, FakeDesktop&) {
+                       [](TForm1& f) {
                          f.bbTransClick(&f);
                          f.Image1.MouseDown(mbLeft, 0, 10, 30);
                          f.WMHotKey({WM_HOTKEY, kHotKeyId, 0});  // browse -> pen
                        }},
         PenTakenUpCase{"AfterAPressRightAfterAClear",
-                       [](TForm1& f, FakeDesktop&) {
+                       [](TForm1& f) {
                          f.btnclrDblClick(&f);  // the toolbar's clear: the next press draws nothing
                          f.Image1.MouseDown(mbLeft, 0, 10, 30);
                        }}),

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include "platform/qt/x11_support.h"
+
 namespace {
 
 QNativeInterface::QX11Application* X11App() {
@@ -34,11 +36,9 @@ X11Size X11RootSize() {
   xcb_connection_t* c = X11Connection();
   const xcb_window_t root = X11RootWindow();
   if (!c || !root) return {};
-  xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr);
+  const X11Reply<xcb_get_geometry_reply_t> reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
   if (!reply) return {};
-  const X11Size size{reply->width, reply->height};
-  std::free(reply);
-  return size;
+  return {reply->width, reply->height};
 }
 
 std::string X11DisplayName() {

@@ -84,14 +84,18 @@ Program::Program(const std::string& display, const TempDir& dir, XClient& x,
                                             dir.File("lumiscribe.log"));
 }
 
-bool Program::WaitForMainWindow(std::chrono::milliseconds timeout) {
+bool Program::WaitForMainWindow(std::chrono::milliseconds timeout, bool may_overhang) {
   const Rect screen{0, 0, x_.Width(), x_.Height()};
+  const auto covers = [&](const Rect& g) {
+    if (may_overhang) return g.x <= 0 && g.y <= 0 && g.x + g.w >= screen.w && g.y + g.h >= screen.h;
+    return g.x == screen.x && g.y == screen.y && g.w == screen.w && g.h == screen.h;
+  };
   return WaitUntil(
       [&] {
         if (!process_->Running()) return true;  // nothing to wait for; main_ stays 0
         for (Window w : x_.WindowsOfPid(process_->Pid())) {
           const Rect g = x_.RootGeometry(w);
-          if (g.x == screen.x && g.y == screen.y && g.w == screen.w && g.h == screen.h) {
+          if (covers(g)) {
             main_ = w;
             return true;
           }

@@ -43,8 +43,9 @@ class Program {
   Program(const std::string& display, const TempDir& dir, XClient& x,
           const std::vector<std::pair<std::string, std::string>>& env = {});
   ChildProcess& Process() { return *process_; }
-  // Waits until a window of the program is viewable and covers the screen exactly.
-  bool WaitForMainWindow(std::chrono::milliseconds timeout);
+  // Waits until a window of the program is viewable and covers the screen exactly, or with
+  // may_overhang at least (under a fractional scale factor it can reach a pixel beyond).
+  bool WaitForMainWindow(std::chrono::milliseconds timeout, bool may_overhang = false);
   Window MainWindow() const { return main_; }
   // A viewable window of the program other than the main one and its tooltips (a dialog,
   // a list popup).
