@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "core/bitmap.h"
-#include "core/canvas.h"
-#include "core/color.h"
-#include "core/geometry.h"
+#include "raster/bitmap.h"
+#include "raster/canvas.h"
+#include "raster/color.h"
+#include "raster/geometry.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/bitmap.h"
+#include "raster/bitmap.h"
 #include "platform/controls.h"
 
 constexpr int kSwatchCount = 16;

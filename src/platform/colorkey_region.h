@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/color.h"
-#include "core/geometry.h"
+#include "raster/color.h"
+#include "raster/geometry.h"
 
 // The window's pixels as shown (picture + loupe + toolbar), composed by the caller.
 class KeyPixelSource {

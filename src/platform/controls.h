@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/bitmap.h"
-#include "core/canvas.h"
+#include "raster/bitmap.h"
+#include "raster/canvas.h"
 #include "platform/desktop.h"
 
 struct TObject {

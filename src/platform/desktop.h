@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/bitmap.h"
-#include "core/color.h"
+#include "raster/bitmap.h"
+#include "raster/color.h"
 
 // The window's transparency as four properties: whole-window opacity and a colour key.
 struct TWindowTransparency {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/bitmap.h"
+#include "raster/bitmap.h"
 #include "platform/desktop.h"
 
 class FakeDesktop : public Desktop {

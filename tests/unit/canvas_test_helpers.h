@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/bitmap.h"
-#include "core/canvas.h"
+#include "raster/bitmap.h"
+#include "raster/canvas.h"
 
 namespace canvas_test {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/qt/x11_pointer_moves.h"
+#include "platform/x11/x11_pointer_moves.h"
 
 namespace {
 

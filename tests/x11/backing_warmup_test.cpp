@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/qt/x11_shm_backing_warmup.h"
+#include "platform/x11/x11_shm_backing_warmup.h"
 #include "x_helpers.h"
 #include "xvfb_server.h"
 

@@ -1,4 +1,4 @@
-#include "platform/qt/x11_capture.h"
+#include "platform/x11/x11_capture.h"
 
 #include <gtest/gtest.h>
 #include <xcb/shm.h>
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/qt/x11_shm_strips.h"
+#include "platform/x11/x11_shm_strips.h"
 #include "x_helpers.h"
 #include "xvfb_server.h"
 

@@ -3,8 +3,8 @@
 
 
 #include "child_process.h"
-#include "platform/qt/x11_capture.h"
-#include "platform/qt/x11_window_state.h"
+#include "platform/x11/x11_capture.h"
+#include "platform/x11/x11_window_state.h"
 #include "x_helpers.h"
 #include "xvfb_server.h"
 

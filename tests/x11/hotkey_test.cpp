@@ -1,4 +1,4 @@
-#include "platform/qt/x11_hotkey.h"
+#include "platform/x11/x11_hotkey.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/qt/x11_key_shape.h"
+#include "platform/x11/x11_key_shape.h"
 
 #include <gtest/gtest.h>
 

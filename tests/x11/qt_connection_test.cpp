@@ -1,9 +1,9 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
-#include "platform/qt/x11_capture.h"
-#include "platform/qt/x11_connection.h"
-#include "platform/qt/x11_hotkey.h"
+#include "platform/x11/x11_capture.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_hotkey.h"
 #include "x_helpers.h"
 #include "xvfb_server.h"
 

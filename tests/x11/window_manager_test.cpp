@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "child_process.h"
-#include "platform/qt/x11_key_shape.h"
-#include "platform/qt/x11_window_state.h"
+#include "platform/x11/x11_key_shape.h"
+#include "platform/x11/x11_window_state.h"
 #include "x_helpers.h"
 #include "xvfb_server.h"
 

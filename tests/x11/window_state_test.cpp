@@ -1,4 +1,4 @@
-#include "platform/qt/x11_window_state.h"
+#include "platform/x11/x11_window_state.h"
 
 #include <gtest/gtest.h>
 #include <xcb/shape.h>

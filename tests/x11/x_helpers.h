@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/color.h"
+#include "raster/color.h"
 
 struct XcbFree {
   void operator()(void* p) const { std::free(p); }

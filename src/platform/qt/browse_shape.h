@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-#include "core/color.h"
+#include "raster/color.h"
 #include "platform/qt/window_pixels.h"
-#include "platform/qt/x11_key_shape.h"
+#include "platform/x11/x11_key_shape.h"
 
 class BrowseShape : public QObject {
   Q_OBJECT

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/qt/x11_connection.h"
+#include "platform/x11/x11_connection.h"
 
 namespace {
 

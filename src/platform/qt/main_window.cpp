@@ -17,11 +17,11 @@
 #include "platform/qt/picture_widget.h"
 #include "platform/qt/toolbar_widget.h"
 #include "platform/qt/window_pixels.h"
-#include "platform/qt/x11_connection.h"
-#include "platform/qt/x11_key_shape.h"
-#include "platform/qt/x11_see_through_watch.h"
-#include "platform/qt/x11_shm_backing_warmup.h"
-#include "platform/qt/x11_window_state.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_key_shape.h"
+#include "platform/x11/x11_see_through_watch.h"
+#include "platform/x11/x11_shm_backing_warmup.h"
+#include "platform/x11/x11_window_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Showing a surface on a widget pixel for pixel.
 #include <QRect>
 
-#include "core/bitmap.h"
+#include "raster/bitmap.h"
 
 class QPainter;
 

@@ -15,7 +15,7 @@
 #include "platform/qt/live_keys.h"
 #include "platform/qt/mouse_mapping.h"
 #include "platform/qt/native_event_filter.h"
-#include "platform/qt/x11_connection.h"
+#include "platform/x11/x11_connection.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "platform/controls.h"
 #include "platform/qt/picture_paint.h"
-#include "platform/qt/x11_pointer_moves.h"
+#include "platform/x11/x11_pointer_moves.h"
 
 class NativeEventFilter;
 

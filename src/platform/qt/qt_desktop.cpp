@@ -14,9 +14,9 @@
 #include "platform/qt/live_keys.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/native_event_filter.h"
-#include "platform/qt/x11_capture.h"
-#include "platform/qt/x11_connection.h"
-#include "platform/qt/x11_hotkey.h"
+#include "platform/x11/x11_capture.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_hotkey.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // channel stays within 0x10..0x6F, so no pattern pixel is a pen colour (0 or 255 per
 // channel), the key colour (192), the toolbar's grey or the loupe's black frame; and two
 // consecutive patterns differ at every pixel.
-#include "core/color.h"
+#include "raster/color.h"
 #include "harness/image.h"
 
 namespace e2e {

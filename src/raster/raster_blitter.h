@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/bitmap.h"
-#include "core/canvas.h"
-#include "core/color.h"
+#include "raster/bitmap.h"
+#include "raster/canvas.h"
+#include "raster/color.h"
 
 struct TPaint {
   TPixel color = kOpaque;

@@ -3,9 +3,9 @@
 #include <functional>
 #include <vector>
 
-#include "core/bitmap.h"
-#include "core/color.h"
-#include "core/geometry.h"
+#include "raster/bitmap.h"
+#include "raster/color.h"
+#include "raster/geometry.h"
 
 // Coordinates of canvas operations: any 32-bit position plus or minus a tool's size must
 // be representable, so operations take 64-bit values and clip to the surface.

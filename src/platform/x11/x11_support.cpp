@@ -1,4 +1,4 @@
-#include "platform/qt/x11_support.h"
+#include "platform/x11/x11_support.h"
 
 #include <xcb/shape.h>
 

@@ -1,10 +1,10 @@
-#include "core/raster_copy.h"
+#include "raster/raster_copy.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "core/raster_math.h"
+#include "raster/raster_math.h"
 
 namespace raster {
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/qt/x11_frame_inner.h"
+#include "platform/x11/x11_frame_inner.h"
 
 #include <vector>
 
-#include "platform/qt/x11_support.h"
+#include "platform/x11/x11_support.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "platform/qt/x11_shm_strips.h"
+#include "platform/x11/x11_shm_strips.h"
 
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/qt/x11_support.h"
+#include "platform/x11/x11_support.h"
 
 namespace {
 

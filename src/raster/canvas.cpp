@@ -1,14 +1,14 @@
-#include "core/canvas.h"
+#include "raster/canvas.h"
 
 #include <algorithm>
 #include <cstring>
 #include <exception>
 
-#include "core/raster_blitter.h"
-#include "core/raster_copy.h"
-#include "core/raster_ellipse.h"
-#include "core/raster_line.h"
-#include "core/raster_math.h"
+#include "raster/raster_blitter.h"
+#include "raster/raster_copy.h"
+#include "raster/raster_ellipse.h"
+#include "raster/raster_line.h"
+#include "raster/raster_math.h"
 
 using raster::ClampFar;
 

@@ -1,4 +1,4 @@
-#include "core/raster_ellipse.h"
+#include "raster/raster_ellipse.h"
 
 #include <array>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/raster_math.h"
+#include "raster/raster_math.h"
 
 namespace {
 

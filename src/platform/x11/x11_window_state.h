@@ -2,7 +2,7 @@
 // Window states the window manager does not give us: hidden from a root capture, and on top.
 #include <xcb/xcb.h>
 
-#include "platform/qt/x11_connection.h"
+#include "platform/x11/x11_connection.h"
 
 // The _NET_WM_CM_S<screen> selection has an owner (a compositing manager runs).
 bool X11CompositorRunning();

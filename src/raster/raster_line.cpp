@@ -1,4 +1,4 @@
-#include "core/raster_line.h"
+#include "raster/raster_line.h"
 
 #include <cmath>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "platform/qt/x11_see_through_watch.h"
+#include "platform/x11/x11_see_through_watch.h"
 
 #include <xcb/shape.h>
 #include <xcb/xfixes.h>
 
-#include "platform/qt/x11_support.h"
-#include "platform/qt/x11_window_state.h"
+#include "platform/x11/x11_support.h"
+#include "platform/x11/x11_window_state.h"
 
 X11SeeThroughWatch::X11SeeThroughWatch(xcb_connection_t* c, xcb_window_t root, xcb_window_t window)
     : window_(window) {

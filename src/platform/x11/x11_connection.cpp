@@ -1,4 +1,4 @@
-#include "platform/qt/x11_connection.h"
+#include "platform/x11/x11_connection.h"
 
 #include <QGuiApplication>
 // Xlib after Qt: its macros (None, Bool, ...) would break Qt's headers. Only macros are used
@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "platform/qt/x11_support.h"
+#include "platform/x11/x11_support.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/color.h"
-#include "core/geometry.h"
-#include "core/pixel_allocator.h"
+#include "raster/color.h"
+#include "raster/geometry.h"
+#include "raster/pixel_allocator.h"
 
 class TCanvas;
 

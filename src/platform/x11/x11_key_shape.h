@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "core/color.h"
-#include "core/geometry.h"
+#include "raster/color.h"
+#include "raster/geometry.h"
 #include "platform/colorkey_region.h"  // KeyPixelSource, KeyMaskMemory
-#include "platform/qt/x11_connection.h"
+#include "platform/x11/x11_connection.h"
 
 class X11KeyShape {
  public:

@@ -6,7 +6,7 @@
 // runs).
 #include <xcb/xcb.h>
 
-#include "platform/qt/x11_connection.h"
+#include "platform/x11/x11_connection.h"
 
 class X11SeeThroughWatch {
  public:

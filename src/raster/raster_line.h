@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/raster_math.h"
+#include "raster/raster_math.h"
 
 // Calls put(x, y) for every pixel of the one-pixel line from (x0, y0) to (x1, y1), end
 // pixel excluded, that lies inside width x height, in order from the start. Only the

@@ -1,4 +1,4 @@
-#include "core/pixel_allocator.h"
+#include "raster/pixel_allocator.h"
 
 #include <sys/mman.h>
 

@@ -1,4 +1,4 @@
-#include "platform/qt/x11_window_state.h"
+#include "platform/x11/x11_window_state.h"
 
 #include <xcb/shape.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/x11_support.h"
+#include "platform/x11/x11_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/x11_shm_backing_warmup.h"
+#include "platform/x11/x11_shm_backing_warmup.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "platform/qt/x11_support.h"
+#include "platform/x11/x11_support.h"
 
 namespace {
 

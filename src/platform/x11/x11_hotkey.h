@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/qt/x11_connection.h"
+#include "platform/x11/x11_connection.h"
 
 class X11HotKey {
  public:

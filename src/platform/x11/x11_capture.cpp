@@ -1,4 +1,4 @@
-#include "platform/qt/x11_capture.h"
+#include "platform/x11/x11_capture.h"
 
 #include <poll.h>
 #include <xcb/damage.h>
@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/qt/x11_connection.h"
-#include "platform/qt/x11_shm_strips.h"
-#include "platform/qt/x11_support.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_shm_strips.h"
+#include "platform/x11/x11_support.h"
 
 namespace {
 

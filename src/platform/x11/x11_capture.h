@@ -2,7 +2,7 @@
 // Reading the screen's pixels from the root window.
 #include <xcb/xcb.h>
 
-#include "core/bitmap.h"
+#include "raster/bitmap.h"
 
 class X11ShmStrips;
 

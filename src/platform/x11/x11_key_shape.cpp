@@ -1,13 +1,13 @@
-#include "platform/qt/x11_key_shape.h"
+#include "platform/x11/x11_key_shape.h"
 
 #include <xcb/shape.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/qt/x11_frame_inner.h"
-#include "platform/qt/x11_support.h"
-#include "platform/qt/x11_window_state.h"
+#include "platform/x11/x11_frame_inner.h"
+#include "platform/x11/x11_support.h"
+#include "platform/x11/x11_window_state.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "core/bitmap.h"
+#include "raster/bitmap.h"
 
 #include <algorithm>
 
-#include "core/canvas.h"
+#include "raster/canvas.h"
 
 TBitmap::TBitmap() = default;
 TBitmap::TBitmap(int width, int height) { SetSize(width, height); }

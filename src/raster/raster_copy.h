@@ -2,9 +2,9 @@
 // Block transfers between bitmaps: 1:1 draws (opaque or with a transparent colour), the
 // two-layer composition, nearest-neighbour stretching and plain block copies. Each clips
 // to both bitmaps and returns the rectangle it wrote.
-#include "core/bitmap.h"
-#include "core/canvas.h"
-#include "core/raster_blitter.h"
+#include "raster/bitmap.h"
+#include "raster/canvas.h"
+#include "raster/raster_blitter.h"
 
 namespace raster {
 

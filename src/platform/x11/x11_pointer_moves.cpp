@@ -1,4 +1,4 @@
-#include "platform/qt/x11_pointer_moves.h"
+#include "platform/x11/x11_pointer_moves.h"
 
 #include <X11/extensions/XI2.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/qt/x11_support.h"
+#include "platform/x11/x11_support.h"
 
 namespace {
 
