@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/x11/x11_pixel_format.h"
 #include "platform/x11/x11_shm_strips.h"
 #include "x_helpers.h"
 #include "xvfb_server.h"
@@ -221,6 +222,152 @@ TEST(Capture, WaitsUntilTheWindowsBeneathHaveRepainted) {
     ExpectPatternAt(shot, pattern, 50, 50, 60, 40);
     xcb_destroy_window(app.get(), cover);
   }
+}
+
+// Other colour depths. The rule: a channel narrower than 8 bits is widened by repeating its bits
+// from the top (5-bit 0b10110 reads as 0b10110101, so 0 stays 0 and 31 gives 255); a wider one
+// keeps its top 8 bits (10-bit 1023 gives 255, 514 gives 128).
+std::uint32_t Widen(std::uint32_t v, int bits) {
+  if (bits >= 8) return v >> (bits - 8);
+  std::uint32_t out = 0;
+  for (int i = 7; i >= 0; --i) {
+    const int from = bits - 1 - (7 - i) % bits;  // bit i of the result repeats the channel's bits
+    out |= ((v >> from) & 1u) << i;
+  }
+  return out;
+}
+
+struct DepthCase {
+  const char* name;
+  int depth;
+  int bits_per_pixel;
+  int red_bits, green_bits, blue_bits;  // channels from the top down: red highest, blue lowest
+  bool shared;                          // through the shared strips, else through the socket
+};
+
+void PrintTo(const DepthCase& d, std::ostream* os) { *os << d.name; }
+
+class CaptureDepths : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(CaptureDepths, EveryChannelValueReadsAsTheRuleWidensOrNarrowsIt) {
+  const DepthCase& d = GetParam();
+  const int w = 64, h = 40;
+  XvfbServer server(320, 240, {"-screen", "0", "320x240x" + std::to_string(d.depth)});
+  XcbConnection painter = Connect(server);
+  XcbConnection reader = Connect(server);
+  ASSERT_EQ(xcb_setup_roots_iterator(xcb_get_setup(painter.get())).data->root_depth, d.depth);
+  const xcb_window_t window = MapWindow(painter.get(), 10, 20, w, h, kNoBackground);
+
+  // Every channel runs through its whole range, the extremes included, and differs from the others.
+  auto channel = [](int x, int y, int k, int bits) {
+    return static_cast<std::uint32_t>((x * (k + 3) + y * 7 * (k + 1)) % (1 << bits));
+  };
+  std::vector<std::uint8_t> raw;
+  std::vector<TColor> expected;
+  const int bytes = d.bits_per_pixel / 8;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t r = channel(x, y, 0, d.red_bits), g = channel(x, y, 1, d.green_bits),
+                          b = channel(x, y, 2, d.blue_bits);
+      const std::uint32_t pixel = r << (d.green_bits + d.blue_bits) | g << d.blue_bits | b;
+      for (int i = 0; i < bytes; ++i) raw.push_back(static_cast<std::uint8_t>(pixel >> (8 * i)));  // LSB first
+      expected.push_back(Widen(r, d.red_bits) | Widen(g, d.green_bits) << 8 | Widen(b, d.blue_bits) << 16);
+    }
+  const xcb_gcontext_t gc = xcb_generate_id(painter.get());
+  xcb_create_gc(painter.get(), gc, window, 0, nullptr);
+  xcb_put_image(painter.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, w, h, 0, 0, 0, static_cast<std::uint8_t>(d.depth),
+                static_cast<std::uint32_t>(raw.size()), raw.data());
+  Sync(painter.get());
+
+  std::unique_ptr<X11ShmStrips> strips;
+  if (d.shared) strips = std::make_unique<X11ShmStrips>(reader.get(), X11CaptureStripBytes(320));
+  TBitmap shot(320, 240);
+  ASSERT_NO_THROW(X11CaptureRoot(reader.get(), Root(reader.get()), shot, false, strips.get()));
+  if (d.shared) {
+    EXPECT_TRUE(strips->Usable());
+  }
+  int wrong = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (shot.Pixel(10 + x, 20 + y) != expected[std::size_t(y) * w + x] && ++wrong <= 5)
+        ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << shot.Pixel(10 + x, 20 + y)
+                      << " instead of " << expected[std::size_t(y) * w + x];
+  EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Capture, CaptureDepths,
+                         ::testing::Values(DepthCase{"Rgb565Shared", 16, 16, 5, 6, 5, true},
+                                           DepthCase{"Rgb565Socket", 16, 16, 5, 6, 5, false},
+                                           DepthCase{"Rgb101010Shared", 30, 32, 10, 10, 10, true},
+                                           DepthCase{"Rgb101010Socket", 30, 32, 10, 10, 10, false}),
+                         [](const ::testing::TestParamInfo<DepthCase>& info) { return info.param.name; });
+
+TEST(Capture, PaletteScreenReadsTheColoursItsMapGivesThePixels) {
+  XvfbServer server(320, 240, {"-screen", "0", "320x240x8"});
+  XcbConnection painter = Connect(server);
+  XcbConnection reader = Connect(server);
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(painter.get())).data;
+  ASSERT_EQ(screen->root_depth, 8);
+  const TColor colours[] = {0x102030, 0xF0E0D0, 0x00FF00, 0x808080};
+  std::vector<std::uint8_t> indexes;
+  for (const TColor c : colours) {
+    XcbPtr<xcb_alloc_color_reply_t> reply(xcb_alloc_color_reply(
+        painter.get(),
+        xcb_alloc_color(painter.get(), screen->default_colormap, static_cast<std::uint16_t>((c & 0xff) * 257),
+                        static_cast<std::uint16_t>((c >> 8 & 0xff) * 257), static_cast<std::uint16_t>((c >> 16) * 257)),
+        nullptr));
+    ASSERT_TRUE(reply);
+    indexes.push_back(static_cast<std::uint8_t>(reply->pixel));
+  }
+  const xcb_window_t window = MapWindow(painter.get(), 0, 0, 4, 1, kNoBackground);
+  const xcb_gcontext_t gc = xcb_generate_id(painter.get());
+  xcb_create_gc(painter.get(), gc, window, 0, nullptr);
+  xcb_put_image(painter.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, 4, 1, 0, 0, 0, 8, 4, indexes.data());
+  Sync(painter.get());
+  TBitmap shot(8, 2);
+  ASSERT_NO_THROW(X11CaptureRoot(reader.get(), Root(reader.get()), shot, false));
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(shot.Pixel(x, 0), colours[x]) << "pixel " << x;
+}
+
+// Layouts no test server runs, converted without one.
+TEST(PixelConverter, PackedAndMostSignificantFirstLayoutsRead) {
+  X11VisualFormat packed;  // 24 bits per pixel, least significant byte first
+  packed.depth = 24;
+  packed.bits_per_pixel = 24;
+  packed.red_mask = 0xff0000, packed.green_mask = 0xff00, packed.blue_mask = 0xff;
+  const std::uint8_t packed_row[] = {0x33, 0x22, 0x11, 0xcc, 0xbb, 0xaa};
+  X11VisualFormat msb = packed;  // 16 bits, 5-6-5, most significant byte first
+  msb.depth = 16, msb.bits_per_pixel = 16, msb.lsb_first = false;
+  msb.red_mask = 0xf800, msb.green_mask = 0x07e0, msb.blue_mask = 0x001f;
+  const std::uint8_t msb_row[] = {0xf8, 0x00, 0x07, 0xff};  // pure red; green and blue full
+  struct {
+    const X11VisualFormat& format;
+    const std::uint8_t* row;
+    TColor first, second;
+  } const cases[] = {{packed, packed_row, 0x332211, 0xccbbaa}, {msb, msb_row, 0x0000ff, 0xffff00}};
+  for (const auto& c : cases) {
+    const X11PixelConverter converter(c.format);
+    TPixel out[2];
+    converter.ConvertRow(c.row, out, 2);
+    EXPECT_EQ(ToColor(out[0]), c.first) << c.format.bits_per_pixel << " bits per pixel";
+    EXPECT_EQ(ToColor(out[1]), c.second) << c.format.bits_per_pixel << " bits per pixel";
+    EXPECT_EQ(out[0] & kOpaque, kOpaque);
+  }
+  EXPECT_EQ(X11PixelConverter(packed).RowBytes(3), 12u);  // 9 bytes padded to 32 bits
+}
+
+TEST(PixelConverter, LayoutsThatHoldNoColourAreRefused) {
+  X11VisualFormat base;
+  base.depth = 24, base.bits_per_pixel = 32;
+  base.red_mask = 0xff0000, base.green_mask = 0xff00, base.blue_mask = 0xff;
+  X11VisualFormat four_bits = base, split_mask = base, no_blue = base, no_palette = base;
+  four_bits.depth = 4, four_bits.bits_per_pixel = 4;
+  split_mask.green_mask = 0xf00f00;
+  no_blue.blue_mask = 0;
+  no_palette.depth = 8, no_palette.bits_per_pixel = 8, no_palette.visual_class = XCB_VISUAL_CLASS_PSEUDO_COLOR;
+  for (const X11VisualFormat& f : {four_bits, split_mask, no_blue, no_palette})
+    EXPECT_THROW(X11PixelConverter{f}, X11UnreadablePixelFormat) << f.bits_per_pixel << " " << std::hex << f.green_mask;
+  EXPECT_NO_THROW(X11PixelConverter{base});
 }
 
 }  // namespace

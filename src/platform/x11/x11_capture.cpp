@@ -4,7 +4,6 @@
 #include <xcb/damage.h>
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_pixel_format.h"
 #include "platform/x11/x11_shm_strips.h"
 #include "platform/x11/x11_support.h"
 
@@ -42,44 +42,6 @@ const xcb_screen_t* ScreenOf(xcb_connection_t* c, xcb_window_t root) {
   for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it))
     if (it.data->root == root) return it.data;
   return nullptr;
-}
-
-const xcb_visualtype_t* VisualOf(const xcb_screen_t* screen, xcb_visualid_t id) {
-  for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
-    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
-      if (v.data->visual_id == id) return v.data;
-  return nullptr;
-}
-
-// How a 32-bit pixel of the root's visual maps to red, green and blue.
-struct PixelLayout {
-  int red_shift, green_shift, blue_shift;
-  bool swap_bytes;
-};
-
-PixelLayout LayoutOf(xcb_connection_t* c, const xcb_screen_t* screen) {
-  const xcb_setup_t* setup = xcb_get_setup(c);
-  int bits_per_pixel = 0;
-  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
-    if (f.data->depth == screen->root_depth) bits_per_pixel = f.data->bits_per_pixel;
-  const xcb_visualtype_t* visual = VisualOf(screen, screen->root_visual);
-  auto is_byte_mask = [](std::uint32_t m) { return m != 0 && std::popcount(m) == 8 && (m >> std::countr_zero(m)) == 0xff; };
-  if (bits_per_pixel != 32 || !visual || !is_byte_mask(visual->red_mask) || !is_byte_mask(visual->green_mask) ||
-      !is_byte_mask(visual->blue_mask))
-    Fail("the screen's pixel format (depth " + std::to_string(screen->root_depth) + ", " +
-         std::to_string(bits_per_pixel) + " bits per pixel) is not supported");
-  const bool server_lsb = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
-  return {std::countr_zero(visual->red_mask), std::countr_zero(visual->green_mask),
-          std::countr_zero(visual->blue_mask), server_lsb != (std::endian::native == std::endian::little)};
-}
-
-void ConvertRow(const std::uint32_t* in, TPixel* out, int width, const PixelLayout& l) {
-  for (int x = 0; x < width; ++x) {
-    std::uint32_t p = in[x];
-    if (l.swap_bytes) p = __builtin_bswap32(p);
-    const std::uint32_t r = (p >> l.red_shift) & 0xff, g = (p >> l.green_shift) & 0xff, b = (p >> l.blue_shift) & 0xff;
-    out[x] = kOpaque | (b << 16) | (g << 8) | r;
-  }
 }
 
 // Returns when the root has had no damage for kQuietPeriod, or after kLongestWait.
@@ -122,6 +84,9 @@ struct PrivateLink {
   xcb_connection_t* connection = nullptr;
   std::unique_ptr<X11ShmStrips> strips;
   int strip_width = 0;  // the screen width the strips were sized for
+  // The screen's pixel format was found unreadable and said so: the format is the server's for
+  // its whole life, so later captures leave their picture as it is instead of failing again.
+  bool format_refused = false;
 };
 
 PrivateLink& Private() {
@@ -148,10 +113,10 @@ PrivateLink& Private() {
 // Reads rows [0, height) of the root through the shared strips, two in turn: the server fills
 // one while the other is converted. False, with nothing thrown, when a request through them
 // failed; the strips are then disabled.
-bool CaptureShared(xcb_connection_t* c, xcb_window_t root, TBitmap& dest, const PixelLayout& layout,
+bool CaptureShared(xcb_connection_t* c, xcb_window_t root, TBitmap& dest, const X11PixelConverter& converter,
                    X11ShmStrips& strips) {
   const int width = dest.Width(), height = dest.Height();
-  const std::size_t stride = 4u * width;
+  const std::size_t stride = converter.RowBytes(width);
   const int rows_per_strip = static_cast<int>(std::min<std::size_t>(strips.Bytes() / stride, 0x7fff));
   if (rows_per_strip < 1) return false;
   const int count = (height + rows_per_strip - 1) / rows_per_strip;
@@ -180,8 +145,8 @@ bool CaptureShared(xcb_connection_t* c, xcb_window_t root, TBitmap& dest, const 
     X11Reply<xcb_generic_error_t> error(raw_error);
     pending[slot] = false;
     if (error || !reply || reply->size < stride * rows) return give_up();
-    const auto* data = reinterpret_cast<const std::uint32_t*>(strips.Data(slot));
-    for (int y = 0; y < rows; ++y) ConvertRow(data + y * width, dest.ScanLine(top + y), width, layout);
+    const std::uint8_t* data = strips.Data(slot);
+    for (int y = 0; y < rows; ++y) converter.ConvertRow(data + y * stride, dest.ScanLine(top + y), width);
     // Only now is the segment free for the server to fill again.
     if (strip + X11ShmStrips::kCount < count) ask(strip + X11ShmStrips::kCount);
   }
@@ -189,9 +154,10 @@ bool CaptureShared(xcb_connection_t* c, xcb_window_t root, TBitmap& dest, const 
 }
 
 // Reads rows [0, height) of the root through the socket.
-void CapturePlain(xcb_connection_t* c, xcb_window_t root, TBitmap& dest, const PixelLayout& layout) {
+void CapturePlain(xcb_connection_t* c, xcb_window_t root, TBitmap& dest, const X11PixelConverter& converter) {
   const int width = dest.Width(), height = dest.Height();
-  const int rows_per_request = std::max<int>(1, static_cast<int>(kBytesPerRequest / (4u * width)));
+  const std::size_t stride = converter.RowBytes(width);
+  const int rows_per_request = std::max<int>(1, static_cast<int>(kBytesPerRequest / stride));
   const int strips = (height + rows_per_request - 1) / rows_per_request;
   std::deque<xcb_get_image_cookie_t> in_flight;
   int asked = 0;
@@ -220,11 +186,10 @@ void CapturePlain(xcb_connection_t* c, xcb_window_t root, TBitmap& dest, const P
     X11Reply<xcb_generic_error_t> error(raw_error);
     if (error) Fail("reading the screen failed: " + ErrorText(error.get()));
     if (!image) Fail("reading the screen failed: the connection to the X server broke");
-    const std::size_t stride = 4u * width;
     if (static_cast<std::size_t>(xcb_get_image_data_length(image.get())) < stride * rows)
       Fail("the X server returned a short image");
-    const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
-    for (int y = 0; y < rows; ++y) ConvertRow(data + y * width, dest.ScanLine(top + y), width, layout);
+    const std::uint8_t* data = xcb_get_image_data(image.get());
+    for (int y = 0; y < rows; ++y) converter.ConvertRow(data + y * stride, dest.ScanLine(top + y), width);
   }
 }
 
@@ -241,8 +206,14 @@ void X11CaptureRoot(TBitmap& dest, bool wait_until_quiet) {
     link.strips = std::make_unique<X11ShmStrips>(c, X11CaptureStripBytes(dest.Width()));
     link.strip_width = dest.Width();
   }
-  X11CaptureRoot(c, root ? root : xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, dest, wait_until_quiet,
-                 link.strips.get());
+  if (link.format_refused) return;
+  try {
+    X11CaptureRoot(c, root ? root : xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, dest, wait_until_quiet,
+                   link.strips.get());
+  } catch (const X11UnreadablePixelFormat&) {
+    link.format_refused = true;
+    throw;
+  }
 }
 
 void X11CaptureRoot(xcb_connection_t* c, xcb_window_t root, TBitmap& dest, bool wait_until_quiet) {
@@ -262,8 +233,8 @@ void X11CaptureRoot(xcb_connection_t* c, xcb_window_t root, TBitmap& dest, bool 
   if (width > screen->width_in_pixels || height > screen->height_in_pixels)
     Fail("the area " + std::to_string(width) + " x " + std::to_string(height) + " is larger than the screen (" +
          std::to_string(screen->width_in_pixels) + " x " + std::to_string(screen->height_in_pixels) + ")");
-  const PixelLayout layout = LayoutOf(c, screen);
+  const X11PixelConverter converter(X11RootVisualFormat(c, screen));
   if (wait_until_quiet) WaitUntilQuiet(c, root);
-  if (strips && strips->Usable() && strips->Connection() == c && CaptureShared(c, root, dest, layout, *strips)) return;
-  CapturePlain(c, root, dest, layout);
+  if (strips && strips->Usable() && strips->Connection() == c && CaptureShared(c, root, dest, converter, *strips)) return;
+  CapturePlain(c, root, dest, converter);
 }

@@ -12,6 +12,8 @@ class X11ShmStrips;
 // Throws std::runtime_error with a readable message on any X failure.
 // Uses a private connection to Qt's display, so that waiting never takes events from Qt, and
 // memory shared with the server (kept for the next capture) where the server allows it.
+// Pixels of every TrueColor depth (16, 24, 30 ...) and of a colour map are read; a screen whose
+// pixels hold no readable colour fails once, and later captures leave dest as it is.
 void X11CaptureRoot(TBitmap& dest, bool wait_until_quiet);
 // The same on a given connection; it must not be one whose events somebody else reads.
 void X11CaptureRoot(xcb_connection_t* connection, xcb_window_t root, TBitmap& dest, bool wait_until_quiet);
