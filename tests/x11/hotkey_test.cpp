@@ -4,13 +4,36 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "x_helpers.h"
 #include "xvfb_server.h"
 
 namespace {
 
-constexpr xcb_keysym_t kTab = 0xff09, kShiftL = 0xffe1, kNumLock = 0xff7f, kCapsLock = 0xffe5;
+constexpr xcb_keysym_t kTab = 0xff09, kShiftL = 0xffe1, kNumLock = 0xff7f, kCapsLock = 0xffe5, kF12 = 0xffc9,
+                       kF13 = 0xffca;
+
+// Gives the key `code` the one keysym `sym` (as xmodmap's "keycode N = sym" does).
+void MapKey(xcb_connection_t* c, xcb_keycode_t code, xcb_keysym_t sym) {
+  XcbPtr<xcb_get_keyboard_mapping_reply_t> now(
+      xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, code, 1), nullptr));
+  ASSERT_TRUE(now);
+  std::vector<xcb_keysym_t> syms(now->keysyms_per_keycode, sym);
+  xcb_change_keyboard_mapping(c, 1, code, now->keysyms_per_keycode, syms.data());
+  Sync(c);
+}
+
+// True when another client could grab Shift+code with the lock bits: nobody else holds it.
+bool Free(xcb_connection_t* other, xcb_keycode_t code, std::uint16_t locks) {
+  const xcb_window_t root = Root(other);
+  XcbPtr<xcb_generic_error_t> error(xcb_request_check(
+      other, xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_SHIFT | locks, code, XCB_GRAB_MODE_ASYNC,
+                                  XCB_GRAB_MODE_ASYNC)));
+  if (!error) xcb_ungrab_key(other, code, root, XCB_MOD_MASK_SHIFT | locks);
+  Sync(other);
+  return !error;
+}
 
 class HotKeyTest : public ::testing::Test {
  protected:
@@ -134,6 +157,58 @@ TEST_F(HotKeyTest, UngrabReleasesEveryLockVariant) {
                                           XCB_GRAB_MODE_ASYNC)));
     EXPECT_FALSE(error) << "variant with lock bits " << locks << " still held";
   }
+}
+
+TEST_F(HotKeyTest, FollowsTabToItsNewKeyAndGivesTheOldKeyBack) {
+  const xcb_keycode_t old_tab = Keycode(other.get(), kTab), new_tab = Keycode(other.get(), kF12);
+  ASSERT_NE(old_tab, 0);
+  ASSERT_NE(new_tab, 0);
+  X11HotKey key(app.get(), Root(app.get()));
+  key.Grab();
+  ASSERT_TRUE(key.Grabbed());
+  // Tab moves to the F12 key; its old key now types F13.
+  MapKey(other.get(), new_tab, kTab);
+  MapKey(other.get(), old_tab, kF13);
+  int changes = 0;
+  while (auto e = WaitForEvent(app.get(), [](const xcb_generic_event_t* e) { return EventType(e) == XCB_MAPPING_NOTIFY; }, 1000))
+    changes += key.FollowKeyboard(e.get()) ? 1 : 0;
+  ASSERT_EQ(changes, 2);
+  EXPECT_TRUE(key.Grabbed());
+  const std::uint16_t lock_sets[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+  for (const std::uint16_t locks : lock_sets) {
+    EXPECT_TRUE(Free(other.get(), old_tab, locks)) << "Shift and the old key still held, lock bits " << locks;
+    EXPECT_FALSE(Free(other.get(), new_tab, locks)) << "Shift and the new Tab key not held, lock bits " << locks;
+  }
+  DrainEvents(app.get());
+  EXPECT_TRUE(TypeShiftTab(key));  // on the new key: Keycode() finds Tab there now
+}
+
+TEST_F(HotKeyTest, AfterUngrabOrWhenTheNewKeyIsTakenAMappingChangeGrabsNothing) {
+  const xcb_keycode_t old_tab = Keycode(other.get(), kTab), new_tab = Keycode(other.get(), kF12);
+  X11HotKey key(app.get(), Root(app.get()));
+  key.Grab();
+  // Another program holds Shift and the key Tab is about to move to.
+  XcbPtr<xcb_generic_error_t> taken(xcb_request_check(
+      other.get(), xcb_grab_key_checked(other.get(), 1, Root(other.get()), XCB_MOD_MASK_SHIFT, new_tab,
+                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+  ASSERT_FALSE(taken);
+  MapKey(other.get(), new_tab, kTab);
+  MapKey(other.get(), old_tab, kF13);
+  while (auto e = WaitForEvent(app.get(), [](const xcb_generic_event_t* e) { return EventType(e) == XCB_MAPPING_NOTIFY; }, 1000))
+    key.FollowKeyboard(e.get());
+  EXPECT_FALSE(key.Grabbed());
+  EXPECT_EQ(xcb_connection_has_error(app.get()), 0);
+  for (const std::uint16_t locks : {std::uint16_t{0}, std::uint16_t{XCB_MOD_MASK_LOCK}, std::uint16_t{XCB_MOD_MASK_2}})
+    EXPECT_TRUE(Free(other.get(), old_tab, locks)) << "old key still held, lock bits " << locks;
+  EXPECT_TRUE(Free(other.get(), new_tab, XCB_MOD_MASK_LOCK)) << "a lock variant of the taken key kept";
+
+  // Once let go of, a later change no longer grabs anything.
+  key.Ungrab();
+  MapKey(other.get(), old_tab, kTab);
+  auto e = WaitForEvent(app.get(), [](const xcb_generic_event_t* e) { return EventType(e) == XCB_MAPPING_NOTIFY; });
+  ASSERT_TRUE(e);
+  EXPECT_FALSE(key.FollowKeyboard(e.get()));
+  EXPECT_TRUE(Free(other.get(), old_tab, 0));
 }
 
 }  // namespace

@@ -53,6 +53,8 @@ QPoint HotSpotOf(const std::string& resource) { return resource == "CURSOR2" ? Q
 QtDesktop::QtDesktop() : filter_(std::make_unique<NativeEventFilter>()) {
   if (X11Connection()) hot_key_ = std::make_unique<X11HotKey>();
   filter_->add([this](const xcb_generic_event_t* event) {
+    // A keymap change moves the grab to wherever Tab now is; Qt still needs the event.
+    if (hot_key_ && hot_key_->FollowKeyboard(event)) return false;
     if (!hot_key_ || !hot_key_->Grabbed() || !hot_key_->Matches(event)) return false;
     // Not from inside Qt's event reading: the handler may open dialogs and loops of its own.
     const int id = hot_key_id_;

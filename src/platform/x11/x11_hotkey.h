@@ -2,7 +2,9 @@
 // The global hot key Shift+Tab as a passive grab on the root window.
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/x11/x11_connection.h"
 
@@ -14,19 +16,31 @@ class X11HotKey {
   X11HotKey(const X11HotKey&) = delete;
   X11HotKey& operator=(const X11HotKey&) = delete;
 
-  // Passive grab of Shift+Tab on the root window, also with NumLock (its modifier looked up in the
-  // modifier mapping), CapsLock and both. Another client holding it (BadAccess) is swallowed silently.
+  // Passive grab of Shift+Tab on the root window, on every keycode that produces Tab, also with
+  // NumLock (its modifier looked up in the modifier mapping), CapsLock and both. Another client
+  // holding it (BadAccess) is swallowed silently.
   void Grab();
-  void Ungrab();  // all variants
-  // True when at least the plain Shift+Tab variant is ours.
-  bool Grabbed() const { return grabbed_; }
+  void Ungrab();  // all variants, and no more following of the keyboard
+  // While grabbed: for a change of the keyboard mapping (core MappingNotify, or the XKB new
+  // keyboard or map notify that a client using XKB gets instead), gives the old grabs back and
+  // grabs Shift+Tab where Tab now is. True when the event was such a change; for a
+  // QAbstractNativeEventFilter, which must still pass the event on.
+  bool FollowKeyboard(const xcb_generic_event_t* event);
+  // True when at least one key's plain Shift+Tab variant is ours.
+  bool Grabbed() const { return !keycodes_.empty(); }
   // True for the KeyPress of the grabbed combination (any lock state); for a QAbstractNativeEventFilter.
   bool Matches(const xcb_generic_event_t* event) const;
 
  private:
   xcb_connection_t* connection_;
   xcb_window_t root_;
-  xcb_keycode_t keycode_ = 0;
+  // Shift and the lock variants, those with NumLock only while NumLock is on a modifier.
+  std::array<std::uint16_t, 4> Variants() const;
+  void GrabEveryTabKey();
+  void Release(xcb_keycode_t code);
+  void ReleaseAll();
+
+  std::vector<xcb_keycode_t> keycodes_;  // the Tab keys whose plain Shift variant is ours
   std::uint16_t num_lock_mask_ = 0;
-  bool grabbed_ = false;
+  bool wanted_ = false;  // between Grab and Ungrab
 };
