@@ -1,22 +1,42 @@
-# make run    installs what is missing, builds and starts Lumiscribe
-# make test   installs what is missing, builds and runs every test
+# make run    installs what the program needs, builds the program alone and starts it
+# make test   installs what the tests need too, builds everything and runs every test
+# make demo   without a display: a scripted session on a private X server, and its screenshot
 # make bench  benchmarks (ratios), then the cost of entering browse mode on Xvfb (bench-browse);
 #             make bench-peer: the whole program against a peer
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
+PROGRAM = $(BUILD)/src/platform/qt/lumiscribe
 
-.PHONY: deps build run test unit-test e2e-test sanitize-test bench clean fuzz fuzz-smoke fuzz-build bench-memory bench-peer bench-browse
+.PHONY: deps test-deps bench-deps program build run demo test sanitize-test bench clean \
+        fuzz fuzz-smoke fuzz-build bench-memory bench-peer bench-browse
 
 deps:
 	@scripts/install-deps.sh
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+test-deps:
+	@scripts/install-deps.sh --tests
+
+bench-deps:
+	@scripts/install-deps.sh --bench
+
+# The program alone. A build folder that make test (or a plain cmake) has configured with the
+# tests keeps them configured; a fresh one leaves them out, so GoogleTest need not be there.
+TESTS_IN_BUILD := $(shell grep -qs '^LUMI_BUILD_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt && echo ON || echo OFF)
+program: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLUMI_BUILD_TESTS=$(TESTS_IN_BUILD) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target lumiscribe
+
+# Everything: the program, its tests and their helpers.
+build: test-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLUMI_BUILD_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	scripts/run.sh $(BUILD)/src/platform/qt/lumiscribe
+run: program
+	scripts/run.sh $(PROGRAM)
+
+demo: build
+	scripts/run.sh --demo $(PROGRAM)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
@@ -24,13 +44,13 @@ test: build
 	$(MAKE) fuzz-smoke
 
 # The unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
-sanitize-test: deps
+sanitize-test: test-deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMI_SANITIZE=ON -DLUMI_BUILD_APP=OFF >/dev/null
 	cmake --build build-asan -j $(JOBS) --target unit_tests
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -L unit
 
-bench: deps
+bench: bench-deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLUMI_BUILD_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	build-bench/bench/lumiscribe_bench
@@ -41,7 +61,7 @@ bench: deps
 FUZZ_SECONDS ?= 600
 FUZZ_BUILD ?= build-fuzz
 FUZZER = $(FUZZ_BUILD)/tests/fuzz/form_fuzzer
-fuzz-build: deps
+fuzz-build: test-deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMI_FUZZ=ON \
 	  -DLUMI_BUILD_APP=OFF -DLUMI_SANITIZE=ON >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target form_fuzzer
@@ -63,9 +83,9 @@ bench-memory:
 	build-memory/stroke_memory
 
 # The whole program against a peer annotation tool on Xvfb, same scripted strokes.
-PEER_PROGRAM ?= $(BUILD)/src/platform/qt/lumiscribe
+PEER_PROGRAM ?= $(PROGRAM)
 bench-peer: build
-	scripts/install-deps.sh --with-peer
+	scripts/install-deps.sh --peer
 	bench/peer/run.sh $(PEER_PROGRAM)
 
 # CPU cost of entering browse mode (ours and the X server's), with and without a compositor, at
@@ -74,7 +94,7 @@ bench-peer: build
 # (program.sh). BROWSE_DISPLAY=:N runs the shape's private Xvfb on that display.
 BROWSE_BUILD ?= build-browse
 BROWSE_DISPLAY ?=
-bench-browse: deps
+bench-browse: test-deps
 	cmake -S . -B $(BROWSE_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BROWSE_BUILD) -j $(JOBS) --target x11_shape_cost lumiscribe
 	-bench/browse/run.sh $(BROWSE_BUILD)/tests/x11/x11_shape_cost $(BROWSE_DISPLAY)
@@ -82,3 +102,4 @@ bench-browse: deps
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz
+

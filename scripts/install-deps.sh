@@ -1,17 +1,51 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, when any is missing.
+# Installs the Debian packages that are missing, by group. With no option: what building and
+# running the program needs, nothing more (make run).
+#   --tests  what the tests need on top (make test, also the sanitizer and fuzzer runs)
+#   --bench  what the benchmarks need on top (implies --tests: they share the X11 test support)
+#   --peer   the peer annotation tool for make bench-peer (implies --bench)
+#   --list   print the packages of the groups asked for, one a line, and install nothing
 set -euo pipefail
 
-packages=(
+build=(
   cmake g++ make pkg-config
   qt6-base-dev libxcb1-dev libxcb-shape0-dev libxcb-damage0-dev libxcb-shm0-dev libxcb-keysyms1-dev
-  libxcb-xtest0-dev libxcb-composite0-dev libxcb-xfixes0-dev libxcb-image0-dev libx11-dev libxtst-dev
-  libgtest-dev libbenchmark-dev
+  libxcb-xfixes0-dev libx11-dev
+)
+run=(
   fonts-ipafont-gothic
+)
+tests=(
+  libgtest-dev libxcb-xtest0-dev libxtst-dev
   xvfb xauth x11-utils xdotool xclip openbox picom imagemagick
   clang libclang-rt-14-dev
+  appstream desktop-file-utils groff-base
 )
-[ "${1:-}" = "--with-peer" ] && packages+=(gromit-mpx)
+bench=(
+  libbenchmark-dev
+)
+peer=(
+  gromit-mpx
+)
+
+packages=("${build[@]}" "${run[@]}")
+want_tests=0 want_bench=0 want_peer=0 list=0
+for option in "$@"; do
+  case $option in
+    --tests) want_tests=1 ;;
+    --bench) want_tests=1 want_bench=1 ;;
+    --peer) want_tests=1 want_bench=1 want_peer=1 ;;
+    --list) list=1 ;;
+    *) echo "usage: $0 [--tests] [--bench] [--peer] [--list]" >&2 && exit 2 ;;
+  esac
+done
+[ $want_tests -eq 1 ] && packages+=("${tests[@]}")
+[ $want_bench -eq 1 ] && packages+=("${bench[@]}")
+[ $want_peer -eq 1 ] && packages+=("${peer[@]}")
+if [ $list -eq 1 ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

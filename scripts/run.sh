@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# Starts Lumiscribe on the user's display. With no usable display it shows what the
-# program does instead: a private Xvfb with a sample desktop, a short scripted session
-# (strokes in several swatches picked in the list, an erase), and a screenshot of it.
+# Starts Lumiscribe on the user's display:  scripts/run.sh PROGRAM
+# With --demo it shows what the program does instead, on a private Xvfb with a sample desktop:
+# a short scripted session (strokes in several swatches picked in the list, an erase) and a
+# screenshot of it. The demo needs the test packages and the desktop fixture (make demo).
 set -euo pipefail
-bin=$1
-if [ ! -x "$bin" ]; then
-  echo "The drawing core is built; the program's window is not there yet."
-  exit 0
+demo=0
+if [ "${1:-}" = --demo ]; then
+  demo=1
+  shift
 fi
+bin=$1
 
-if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+if [ $demo -eq 0 ]; then
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display to start Lumiscribe on (DISPLAY is empty). It is built: $bin" >&2
+    echo "'make demo' shows a scripted session on a private X server instead." >&2
+    exit 1
+  fi
   exec "$bin"
 fi
 
@@ -39,16 +46,12 @@ wait_for() {
   return 1
 }
 
-display=
-for n in 98 97 96 95; do
-  if [ ! -e "/tmp/.X$n-lock" ]; then display=":$n" && break; fi
-done
-[ -n "$display" ] || { echo "no free display number for a private X server" >&2; exit 1; }
-echo "No display: showing a scripted session on a private X server ($display) instead."
-Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# The server picks a free display itself and writes its number to descriptor 3.
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-export DISPLAY=$display
-wait_for 100 xdpyinfo || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+wait_for 100 grep -q '[0-9]' "$work/display" || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
+echo "Showing a scripted session on a private X server ($DISPLAY)."
 
 if [ -x "$fixture" ]; then
   "$fixture" --demo --state "$work/desktop.state" >"$work/desktop.log" 2>&1 &
