@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 PROGRAM = $(BUILD)/src/platform/qt/lumiscribe
 
 .PHONY: deps test-deps bench-deps program build run demo test sanitize-test bench clean \
-        fuzz fuzz-smoke fuzz-build bench-memory bench-peer bench-browse
+        fuzz fuzz-smoke fuzz-build bench-memory bench-peer bench-browse docs
 
 deps:
 	@scripts/install-deps.sh
@@ -103,3 +103,6 @@ bench-browse: test-deps
 clean:
 	rm -rf build build-asan build-bench build-fuzz
 
+# Rewrites the README's table of actions from resources/actions.tsv.
+docs:
+	cmake -DREADME=README.md -P resources/docs.cmake

@@ -8,35 +8,13 @@
 #include <string>
 
 #include "core/form.h"
+#include "platform/qt/command_line.h"
 #include "platform/qt/display_check.h"
 #include "platform/qt/event_dispatch.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_desktop.h"
 
 namespace {
-
-constexpr const char* kHelp =
-    "Usage: lumiscribe [--help] [--version]\n"
-    "\n"
-    "Draw on the screen. Lumiscribe takes a snapshot of the primary screen and shows it in a\n"
-    "window that covers the screen; you draw over it with a pen or rub ink out with an eraser.\n"
-    "In browse mode the window is see-through and click-through wherever there is no ink, so\n"
-    "the drawing floats over the desktop while you work with the programs beneath it; leaving\n"
-    "browse mode takes a fresh snapshot.\n"
-    "\n"
-    "Mouse and keys:\n"
-    "  left button drag          draw with the pen (pen mode) or erase (eraser mode)\n"
-    "  right click               swap pen and eraser\n"
-    "  double click              clear all ink (pen and eraser mode)\n"
-    "  Ctrl held while moving    loupe: the picture around the pointer at twice its size\n"
-    "  Shift+Tab (anywhere)      next mode: browse, pen, eraser\n"
-    "  toolbar                   quit, copy to the clipboard (with Shift: the ink alone),\n"
-    "                            pen colour, width, and the three mode buttons;\n"
-    "                            drag its bare surface to move it\n"
-    "\n"
-    "Options:\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n";
 
 // Whether Qt will talk to an X server (the default) rather than another platform.
 bool UsesX11(int argc, char** argv) {
@@ -52,16 +30,8 @@ bool UsesX11(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("lumiscribe %s\n", LUMI_VERSION);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-  }
+  const CommandLine line = ParseCommandLine(argc, argv);
+  if (line.action != CommandLine::Action::Run) return RunCommandLineAction(line);
   if (UsesX11(argc, argv)) {
     std::string why;
     if (!X11DisplayReachable(why)) {
