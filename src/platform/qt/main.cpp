@@ -12,6 +12,7 @@
 #include "platform/qt/display_check.h"
 #include "platform/qt/event_dispatch.h"
 #include "platform/qt/main_window.h"
+#include "platform/qt/platform_choice.h"
 #include "platform/qt/qt_desktop.h"
 
 namespace {
@@ -32,6 +33,11 @@ bool UsesX11(int argc, char** argv) {
 int main(int argc, char** argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
   if (line.action != CommandLine::Action::Run) return RunCommandLineAction(line);
+  std::string no_platform;
+  if (!SettlePlatform(line, no_platform)) {
+    std::fprintf(stderr, "lumiscribe: %s\n", no_platform.c_str());
+    return 1;
+  }
   if (UsesX11(argc, argv)) {
     std::string why;
     if (!X11DisplayReachable(why)) {
