@@ -1,5 +1,6 @@
 // The sessions the program starts in: a Wayland session, where it runs on the session's X
-// server or says in one line that there is none.
+// server or says in one line that there is none, and openbox, whose notices of window state
+// leave no warning in the program's output.
 #include <algorithm>
 
 #include "harness/e2e_test.h"
@@ -66,6 +67,24 @@ INSTANTIATE_TEST_SUITE_P(Platforms, WaylandSessionWithoutX,
                          ::testing::Values(WaylandCase{"chosen_by_the_toolkit", 103, ""},
                                            WaylandCase{"wayland_asked_for", 104, "wayland"}),
                          kCaseName);
+
+class UnderOpenbox : public E2ETest {
+ protected:
+  void SetUp() override {
+    ServerOptions o;
+    o.display = 102;
+    o.window_manager = true;
+    ASSERT_NO_FATAL_FAILURE(Start(o));
+  }
+};
+
+// openbox sends _KDE_WM_CHANGE_STATE as it manages the window; the program has read it
+// once it has handled input sent after the window showed.
+TEST_F(UnderOpenbox, TheWindowManagersStateNoticeLeavesNoWarning) {
+  ASSERT_NO_FATAL_FAILURE(SyncWithProgram());
+  const std::string log = program->Process().Log();
+  EXPECT_EQ(log.find("_KDE_WM_CHANGE_STATE"), std::string::npos) << log;
+}
 
 }  // namespace
 }  // namespace e2e

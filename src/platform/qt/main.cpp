@@ -11,6 +11,7 @@
 #include "platform/qt/command_line.h"
 #include "platform/qt/display_check.h"
 #include "platform/qt/event_dispatch.h"
+#include "platform/qt/log_filter.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/platform_choice.h"
 #include "platform/qt/qt_desktop.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  InstallLogFilter();
   // The picture is shown pixel for pixel: no scaling for the screen's dots per inch.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   // Every pointer move is a point of the stroke: Qt must not merge queued moves.
