@@ -15,6 +15,7 @@
 #include "platform/qt/main_window.h"
 #include "platform/qt/platform_choice.h"
 #include "platform/qt/qt_desktop.h"
+#include "platform/x11/x11_clipboard_keeper.h"
 
 namespace {
 
@@ -81,5 +82,7 @@ int main(int argc, char** argv) {
   // Just before the window first shows; a failure here is reported and the window still shows.
   RunHandler([&] { form.FormShow(&form); });
   window.show();
-  return app.exec();
+  const int status = app.exec();
+  X11KeepClipboardAfterExit();
+  return status;
 }
