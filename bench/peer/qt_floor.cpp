@@ -18,9 +18,10 @@ class Fill : public QWidget {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // As in any drawing program, every pointer move is delivered: Qt must not merge them.
-  QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   QApplication app(argc, argv);
+  // As in any drawing program, every pointer move is delivered: Qt must not merge them (set
+  // once the application exists, as the X11 platform turns merging on while it is made).
+  QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   Fill window;
   window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   window.setAttribute(Qt::WA_OpaquePaintEvent);

@@ -1,7 +1,6 @@
-// The moves of a held stroke reach the picture straight from the X connection, not through
-// Qt's mouse events: what they draw, with Shift or Ctrl held too, must still be exactly what
-// the drawing core draws for the same events, loupe included, and Qt must still tell a
-// stroke from a double click.
+// The moves of a held stroke: what they draw, with Shift or Ctrl held too, must be exactly
+// what the drawing core draws for the same events, loupe included, and a stroke must still
+// be told from a double click.
 #include <X11/keysym.h>
 
 #include <algorithm>

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QRegion>
+#include <QTest>
+#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -173,17 +175,26 @@ TEST_F(PictureInput, HandlersReadTheKeysFromTheEventTheyHandle) {
   EXPECT_FALSE(LiveKeyDown(TKey::Ctrl));
 }
 
-// Moves of a held stroke may reach the picture straight from the X connection; Qt, which
-// did not see them, then makes up a move to where the pointer already is before the
-// release. The control must get each place of the stroke once.
+// The moves come through Qt's own input route, which hands on every move it is given and
+// drops one to where the pointer already is: the control gets each place of a stroke once,
+// also where the stroke comes back to its start.
 TEST_F(PictureInput, HeldStrokeGetsEachPlaceOnce) {
-  Send(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
-  Send(QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::LeftButton);  // where the press was
-  Send(QEvent::MouseMove, {20, 15}, Qt::NoButton, Qt::LeftButton);
-  Send(QEvent::MouseMove, {20, 15}, Qt::NoButton, Qt::LeftButton);
-  Send(QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::LeftButton);  // back to the start: a move
-  Send(QEvent::MouseButtonRelease, {10, 10}, Qt::LeftButton, Qt::NoButton);
+  widget_->resize(100, 80);
+  widget_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(widget_.get()));
+  QWindow* window = widget_->windowHandle();
+  ASSERT_NE(window, nullptr);
+  QTest::mouseMove(window, {10, 10});
+  QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, {10, 10});
+  log_.clear();
+  QTest::mouseMove(window, {10, 10});  // where the press was
+  QTest::mouseMove(window, {20, 15});
+  QTest::mouseMove(window, {20, 15});
+  QTest::mouseMove(window, {10, 10});  // back to the start: a move
+  QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, {10, 10});
   EXPECT_EQ(MovePlaces(), (std::vector<std::string>{"20,15", "10,10"}));
+  ASSERT_FALSE(log_.empty());
+  EXPECT_EQ(log_.back(), "up " + std::to_string(mbLeft) + " 0 10,10");
 }
 
 TEST_F(PictureInput, NextHeldStrokeStartsAfresh) {

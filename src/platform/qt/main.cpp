@@ -51,9 +51,10 @@ int main(int argc, char** argv) {
   InstallLogFilter();
   // The picture is shown pixel for pixel: no scaling for the screen's dots per inch.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-  // Every pointer move is a point of the stroke: Qt must not merge queued moves.
-  QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   QApplication app(argc, argv);
+  // Every pointer move is a point of the stroke: Qt must not merge queued moves. Set once
+  // the application exists: the X11 platform, loaded by its constructor, turns merging on.
+  QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   // The name, not a display name: Qt would append a display name to every window title,
   // the closing question's caption included. The error box takes its caption from it.
   QApplication::setApplicationName(QStringLiteral("Lumiscribe"));

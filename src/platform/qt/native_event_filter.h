@@ -1,6 +1,5 @@
 #pragma once
-// Hands the X events Qt reads to the handlers that need them (the hot key, staying on top,
-// the moves of a held stroke).
+// Hands the X events Qt reads to the handlers that need them (the hot key, staying on top).
 #include <QAbstractNativeEventFilter>
 #include <functional>
 #include <vector>

@@ -5,7 +5,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QStyleHints>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -14,8 +13,6 @@
 #include "platform/qt/event_dispatch.h"
 #include "platform/qt/live_keys.h"
 #include "platform/qt/mouse_mapping.h"
-#include "platform/qt/native_event_filter.h"
-#include "platform/x11/x11_connection.h"
 
 namespace {
 
@@ -46,18 +43,9 @@ PictureWidget::PictureWidget(TImage& image, const PaintKey& key, QWidget* parent
   image_.OnInvalidate = [this](const TCanvasRect& r) { invalidate(r); };
   image_.OnStateChange = [this] { syncFromControl(); };
   syncFromControl();
-  stroke_.double_click_distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
-  // Installed after the desktop's filter, so Qt asks it first: a move it takes goes no further.
-  input_opcode_ = X11InputOpcode(X11Connection());
-  if (input_opcode_ && qApp) {
-    x11_filter_ = std::make_unique<NativeEventFilter>();
-    x11_filter_->add([this](const xcb_generic_event_t* event) { return takeX11Event(event); });
-    qApp->installNativeEventFilter(x11_filter_.get());
-  }
 }
 
 PictureWidget::~PictureWidget() {
-  if (x11_filter_ && qApp) qApp->removeNativeEventFilter(x11_filter_.get());
   image_.OnInvalidate = nullptr;
   image_.OnStateChange = nullptr;
 }
@@ -121,68 +109,6 @@ QPoint PictureWidget::surfacePos(const QMouseEvent& event) const {
   return SurfacePoint(event.position(), devicePixelRatioF());
 }
 
-void PictureWidget::startStroke(const QMouseEvent& event) {
-  left_held_ = true;
-  stroke_.last_global = event.globalPosition();
-  stroke_.scale = devicePixelRatioF();
-  const QScreen* s = screen();
-  stroke_.screen_origin = s ? QPointF(s->geometry().topLeft()) : QPointF();
-  stroke_.offset = QPointF(mapTo(window(), QPoint(0, 0)));
-  stroke_.double_click_distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
-}
-
-bool PictureWidget::nothingElseClaimsMoves() const {
-  const QWidget* grabber = QWidget::mouseGrabber();
-  return isVisible() && isEnabled() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget() &&
-         (!grabber || grabber == this);
-}
-
-bool PictureWidget::takeX11Event(const xcb_generic_event_t* event) {
-  const std::optional<X11PointerEvent> e = DecodeX11PointerEvent(event, input_opcode_);
-  if (!e) return false;
-  X11HeldMoves::Context context;
-  context.window = static_cast<xcb_window_t>(window()->internalWinId());
-  context.held = left_held_ && e->kind == X11PointerEvent::Kind::kMotion && nothingElseClaimsMoves();
-  context.scale = stroke_.scale;
-  context.double_click_distance = stroke_.double_click_distance;
-  switch (held_moves_.Take(*e, context)) {
-    case X11HeldMoves::Route::kQt:
-      return false;
-    case X11HeldMoves::Route::kPicture:
-      takeMove(*e);
-      return true;
-    case X11HeldMoves::Route::kPictureToo:
-      takeMove(*e);
-      return false;
-    case X11HeldMoves::Route::kPictureLater:
-      if (!owed_move_) owed_move_ = *e;
-      return false;
-  }
-  return false;
-}
-
-void PictureWidget::qtDelivered() {
-  held_moves_.QtDelivered();
-  if (!owed_move_) return;
-  const X11PointerEvent owed = *std::exchange(owed_move_, std::nullopt);
-  if (left_held_) takeMove(owed);
-}
-
-// The same move as Qt would hand to mouseMoveEvent: positions mapped the way Qt maps them
-// (its pixels from device pixels, then into this widget), the same keys and buttons.
-void PictureWidget::takeMove(const X11PointerEvent& e) {
-  const qreal dpr = stroke_.scale;
-  const QPointF origin = stroke_.screen_origin;
-  const QPointF global = (QPointF(e.root_x, e.root_y) - origin) / dpr + origin;
-  if (global == stroke_.last_global) return;
-  stroke_.last_global = global;
-  const QPoint p = SurfacePoint(QPointF(e.window_x, e.window_y) / dpr - stroke_.offset, dpr);
-  const Qt::KeyboardModifiers modifiers = QtModifiersOf(e);
-  const TShiftState shift = ToShiftState(modifiers, QtButtonsOf(e));
-  const PointerEventKeys keys = KeysOf(modifiers);
-  RunHandler([&] { image_.MouseMove(shift, p.x(), p.y()); });
-}
-
 // A left release that never arrived (a modal box opened during the stroke and took it):
 // the control gets it now, before this event, or later moves with no button held would
 // go on drawing. Seen as this event's buttons lacking the left one, or as a new left press.
@@ -198,11 +124,10 @@ void PictureWidget::endMissedRelease(const QMouseEvent& event) {
 }
 
 void PictureWidget::mousePressEvent(QMouseEvent* event) {
-  qtDelivered();
   endMissedRelease(*event);
   const auto button = ToMouseButton(event->button());
   if (!button) return;
-  if (*button == mbLeft) startStroke(*event);
+  if (*button == mbLeft) left_held_ = true;
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event);
   const PointerEventKeys keys = KeysOf(event->modifiers());
@@ -210,17 +135,10 @@ void PictureWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
-  qtDelivered();
   endMissedRelease(*event);
   // Without the left button the pointer is not held: a move that Qt still routes here
   // (another button's implicit grab) but lies off the picture belongs to whatever is there.
   if (!left_held_ && !rect().contains(event->position().toPoint())) return;
-  if (left_held_) {
-    // Moves taken from the X connection leave Qt's last position behind, so before a
-    // release or another press it makes up a move to where the control already is.
-    if (event->globalPosition() == stroke_.last_global) return;
-    stroke_.last_global = event->globalPosition();
-  }
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event);
   const PointerEventKeys keys = KeysOf(event->modifiers());
@@ -228,7 +146,6 @@ void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
-  qtDelivered();
   const auto button = ToMouseButton(event->button());
   if (!button) return;
   if (*button == mbLeft) {
@@ -245,11 +162,10 @@ void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
 // Qt reports the second press of a double click as a double-click event; the control sees
 // it as DblClick (left button only) followed by a press marked ssDouble.
 void PictureWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-  qtDelivered();
   endMissedRelease(*event);
   const auto button = ToMouseButton(event->button());
   if (!button) return;
-  if (*button == mbLeft) startStroke(*event);
+  if (*button == mbLeft) left_held_ = true;
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event) | ssDouble;
   const PointerEventKeys keys = KeysOf(event->modifiers());
