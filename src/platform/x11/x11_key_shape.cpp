@@ -69,6 +69,8 @@ void X11KeyShape::CopyFromScratch(xcb_window_t scratch, const Target& target,
 
 void X11KeyShape::SetAll(const KeyPixelSource& src, TPixel key) {
   if (!window_ || !X11HasShapeExtension(connection_)) return;
+  // Seen through, the window must cast no shadow over what lies beneath.
+  if (composited_) X11AskForNoShadow(connection_, window_);
   const std::vector<ShapeRect> rects = sent_.RecordAll(src, key);
   const Target target = ShapedWindow();
   if (target.window != window_) PrepareFrame(target.window);

@@ -130,3 +130,25 @@ void X11StayOnTop::Handle(const xcb_generic_event_t* e) {
   const std::uint32_t above = XCB_STACK_MODE_ABOVE;
   X11DiscardErrors(connection_, {xcb_configure_window_checked(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above)});
 }
+
+void X11AskForNoShadow(xcb_connection_t* c, xcb_window_t window) {
+  if (!c || !window || xcb_connection_has_error(c)) return;
+  const xcb_atom_t no_shadow = Atom(c, "_COMPTON_SHADOW", false);
+  const xcb_atom_t opacity = Atom(c, "_NET_WM_WINDOW_OPACITY", false);
+  const std::uint32_t none = 0, opaque = 0xffffffffu;
+  std::vector<xcb_void_cookie_t> cookies;
+  for (const xcb_window_t w : WindowAndFrame(c, window)) {
+    // compton and picom draw no shadow for a window whose _COMPTON_SHADOW is 0.
+    cookies.push_back(xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, w, no_shadow, XCB_ATOM_CARDINAL, 32, 1, &none));
+    // xcompmgr shadows no window with alpha, but keeps a shadow it made while it did not know
+    // the window had alpha yet (from a change of size before the window was mapped) until the
+    // window's opacity changes: full opacity, set and taken away, makes it look again. Not
+    // while the window is hidden: its opacity then keeps it out of a snapshot.
+    X11Reply<xcb_get_property_reply_t> now(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, opacity, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    if (!now || now->type != XCB_ATOM_NONE) continue;
+    cookies.push_back(xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, w, opacity, XCB_ATOM_CARDINAL, 32, 1, &opaque));
+    cookies.push_back(xcb_delete_property_checked(c, w, opacity));
+  }
+  X11DiscardErrors(c, cookies);
+}

@@ -21,6 +21,10 @@ xcb_window_t X11FrameOf(xcb_connection_t* connection, xcb_window_t window);
 void X11SetHidden(xcb_window_t window, bool hidden);
 void X11SetHidden(xcb_connection_t* connection, xcb_window_t window, bool hidden);
 
+// Asks compositing managers to draw no shadow beneath the window (and its frame): a shadow of a
+// window that covers the screen would dim everything seen through it.
+void X11AskForNoShadow(xcb_connection_t* connection, xcb_window_t window);
+
 // Keeps the window above windows mapped later when no window manager does it: watches MapNotify of
 // the root's children (SubstructureNotify on the root) and raises the window; call Handle() from the
 // native event filter with every event. Our own windows (dialogs) and override-redirect windows
