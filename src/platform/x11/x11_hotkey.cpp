@@ -54,7 +54,8 @@ xcb_extension_t kXkbExtension = {"XKEYBOARD", 0};
 
 void X11HotKey::Grab() {
   wanted_ = true;
-  GrabEveryTabKey();
+  if (!connection_ || !root_) return;
+  GrabEveryTabKey(KeycodesOf(connection_, kTab), NumLockMask(connection_));
 }
 
 void X11HotKey::Ungrab() {
@@ -67,12 +68,12 @@ std::array<std::uint16_t, 4> X11HotKey::Variants() const {
           static_cast<std::uint16_t>(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK | num_lock_mask_)};
 }
 
-void X11HotKey::GrabEveryTabKey() {
+void X11HotKey::GrabEveryTabKey(const std::vector<xcb_keycode_t>& tab_keys, std::uint16_t num_lock_mask) {
   keycodes_.clear();
-  if (!connection_ || !root_) return;
-  num_lock_mask_ = NumLockMask(connection_);
+  tab_keys_ = tab_keys;
+  num_lock_mask_ = num_lock_mask;
   const int variants = num_lock_mask_ ? 4 : 2;
-  for (const xcb_keycode_t code : KeycodesOf(connection_, kTab)) {
+  for (const xcb_keycode_t code : tab_keys) {
     xcb_void_cookie_t cookies[4];
     for (int i = 0; i < variants; ++i)
       cookies[i] = xcb_grab_key_checked(connection_, 1, root_, Variants()[i], code, XCB_GRAB_MODE_ASYNC,
@@ -116,8 +117,14 @@ bool X11HotKey::FollowKeyboard(const xcb_generic_event_t* event) {
     changed = event->pad0 == 0 || event->pad0 == 1;
   }
   if (!changed) return false;
+  // Another input device taking over the keyboard is reported the same way, at the first key
+  // a program fakes for instance, with the same keys: the grabs then stay as they are, or a
+  // Shift+Tab arriving while they were given back and taken again would be lost.
+  std::vector<xcb_keycode_t> tab_keys = KeycodesOf(connection_, kTab);
+  const std::uint16_t num_lock_mask = NumLockMask(connection_);
+  if (tab_keys == tab_keys_ && num_lock_mask == num_lock_mask_) return true;
   ReleaseAll();
-  GrabEveryTabKey();
+  GrabEveryTabKey(tab_keys, num_lock_mask);
   return true;
 }
 

@@ -36,10 +36,11 @@ class X11HotKey {
   xcb_window_t root_;
   // Shift and the lock variants, those with NumLock only while NumLock is on a modifier.
   std::array<std::uint16_t, 4> Variants() const;
-  void GrabEveryTabKey();
+  void GrabEveryTabKey(const std::vector<xcb_keycode_t>& tab_keys, std::uint16_t num_lock_mask);
   void Release(xcb_keycode_t code);
   void ReleaseAll();
 
+  std::vector<xcb_keycode_t> tab_keys_;  // every key that produced Tab when last grabbed
   std::vector<xcb_keycode_t> keycodes_;  // the Tab keys whose plain Shift variant is ours
   std::uint16_t num_lock_mask_ = 0;
   bool wanted_ = false;  // between Grab and Ungrab
