@@ -159,20 +159,20 @@ TEST_F(PictureInput, KeysAndButtonsHeldMakeTheShiftState) {
   }
 }
 
-// The loupe asks for Ctrl at every move: the answer must be the one the move carries, and
-// only while that move is being handled.
-TEST_F(PictureInput, HandlersReadTheKeysFromTheEventTheyHandle) {
-  std::vector<std::pair<bool, bool>> seen;  // (shift, ctrl) as the handler reads them
-  image_.OnMouseMove = [&](TObject*, TShiftState, int, int) {
-    seen.emplace_back(LiveKeyDown(TKey::Shift), LiveKeyDown(TKey::Ctrl));
+// A move's handler gets the keys of that move in its shift state; the keyboard's live state,
+// which the loupe reads, is asked of the keyboard and not taken from the move. Here there is
+// no X server to ask, so no key reads as down, whatever the moves carry.
+TEST_F(PictureInput, LiveKeysAreNotTakenFromTheMoveBeingHandled) {
+  std::vector<std::pair<TShiftState, std::pair<bool, bool>>> seen;  // the move's keys, (shift, ctrl) read live
+  image_.OnMouseMove = [&](TObject*, TShiftState s, int, int) {
+    seen.push_back({s & (ssShift | ssCtrl), {LiveKeyDown(TKey::Shift), LiveKeyDown(TKey::Ctrl)}});
   };
   Send(QEvent::MouseMove, QPoint(5, 4), Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
-  Send(QEvent::MouseMove, QPoint(6, 4), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  Send(QEvent::MouseMove, QPoint(6, 4), Qt::NoButton, Qt::NoButton, Qt::ControlModifier | Qt::ShiftModifier);
   Send(QEvent::MouseMove, QPoint(3, 4), Qt::NoButton, Qt::NoButton, Qt::ControlModifier);
-  EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, false}, {false, false}, {false, true}}));
-  // Outside any event the keyboard is asked; with no X server there is none to ask. Ctrl went
-  // last, so an answer kept from that move would say Ctrl is down.
-  EXPECT_FALSE(LiveKeyDown(TKey::Ctrl));
+  const std::pair<bool, bool> none{false, false};
+  EXPECT_EQ(seen, (std::vector<std::pair<TShiftState, std::pair<bool, bool>>>{
+                      {ssShift, none}, {ssShift | ssCtrl, none}, {ssCtrl, none}}));
 }
 
 // The moves come through Qt's own input route, which hands on every move it is given and

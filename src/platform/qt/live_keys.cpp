@@ -1,10 +1,12 @@
 #include "platform/qt/live_keys.h"
 
+#include <QAbstractEventDispatcher>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/x11/x11_connection.h"
@@ -16,8 +18,6 @@ constexpr xcb_keysym_t kShiftL = 0xffe1, kShiftR = 0xffe2, kControlL = 0xffe3, k
 struct FreeDeleter {
   void operator()(void* p) const { std::free(p); }
 };
-
-const PointerEventKeys* current_event = nullptr;
 
 // The keycodes of both keys of each kind. Looking them up walks the whole keyboard mapping,
 // so it is done once per connection.
@@ -57,14 +57,7 @@ bool AnyDown(const xcb_query_keymap_reply_t& keymap, const std::vector<xcb_keyco
 
 }  // namespace
 
-PointerEventKeys::PointerEventKeys(bool shift, bool ctrl) : outer_(current_event), shift_(shift), ctrl_(ctrl) {
-  current_event = this;
-}
-
-PointerEventKeys::~PointerEventKeys() { current_event = outer_; }
-
 bool LiveKeyDown(TKey key) {
-  if (current_event) return key == TKey::Shift ? current_event->shift_ : current_event->ctrl_;
   xcb_connection_t* c = X11Connection();
   if (!c || xcb_connection_has_error(c)) return false;
   std::unique_ptr<xcb_query_keymap_reply_t, FreeDeleter> keymap(
@@ -73,4 +66,22 @@ bool LiveKeyDown(TKey key) {
   const KeyCodes* codes = KeyCodesOf(c);
   if (!codes) return false;
   return AnyDown(*keymap, key == TKey::Shift ? codes->shift : codes->ctrl);
+}
+
+LiveKeys::LiveKeys(std::function<bool(TKey)> read) : read_(std::move(read)) {
+  if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance())
+    awake_ = QObject::connect(loop, &QAbstractEventDispatcher::awake, [this] {
+      shift_.reset();
+      ctrl_.reset();
+    });
+}
+
+LiveKeys::~LiveKeys() { QObject::disconnect(awake_); }
+
+bool LiveKeys::down(TKey key) {
+  // Without an event loop to say when a pass begins, every question is asked afresh.
+  if (!awake_) return read_(key);
+  std::optional<bool>& reading = key == TKey::Shift ? shift_ : ctrl_;
+  if (!reading) reading = read_(key);
+  return *reading;
 }

@@ -1,26 +1,33 @@
 #pragma once
 // The keyboard's state at this moment: either key of a kind, whichever window had the focus
 // when it went down.
+#include <QMetaObject>
+#include <functional>
+#include <optional>
+
 #include "platform/desktop.h"
 
-// True when either key of the kind is down; false when it cannot be asked. While a pointer
-// event is being handled (see PointerEventKeys) it is read from that event; otherwise it is
-// asked of the X server.
+// True when either key of the kind is down at this moment, asked of the X server (the keys a
+// pointer event carries are the keyboard's at the time of that event, and are not used);
+// false when it cannot be asked.
 bool LiveKeyDown(TKey key);
 
-// A pointer event carries the modifier state of the moment it happened, taken from the whole
-// keyboard and not only from key events this program saw: exactly the live state a handler
-// of that event needs, without a round trip to the server for every move. While an object of
-// this class lives, LiveKeyDown answers from the given state.
-class PointerEventKeys {
+// The same state, asked at most once in each pass of the event loop: the loupe asks for Ctrl
+// at every pointer move, and moves that queued up while the program was busy are then
+// handled with one round trip to the server instead of one each. A pass starts when the
+// loop wakes for new events, so a key pressed while the program waited counts at once.
+// Made once the application object exists; read: how a key is asked (tests give their own).
+class LiveKeys {
  public:
-  PointerEventKeys(bool shift, bool ctrl);
-  ~PointerEventKeys();
-  PointerEventKeys(const PointerEventKeys&) = delete;
-  PointerEventKeys& operator=(const PointerEventKeys&) = delete;
+  explicit LiveKeys(std::function<bool(TKey)> read = LiveKeyDown);
+  ~LiveKeys();
+  LiveKeys(const LiveKeys&) = delete;
+  LiveKeys& operator=(const LiveKeys&) = delete;
+
+  bool down(TKey key);
 
  private:
-  const PointerEventKeys* outer_;
-  bool shift_, ctrl_;
-  friend bool LiveKeyDown(TKey key);
+  std::function<bool(TKey)> read_;
+  std::optional<bool> shift_, ctrl_;  // read in this pass
+  QMetaObject::Connection awake_;
 };

@@ -11,15 +11,9 @@
 #include <utility>
 
 #include "platform/qt/event_dispatch.h"
-#include "platform/qt/live_keys.h"
 #include "platform/qt/mouse_mapping.h"
 
 namespace {
-
-// The handlers read the keys from the event they handle (see PointerEventKeys).
-PointerEventKeys KeysOf(Qt::KeyboardModifiers modifiers) {
-  return PointerEventKeys(modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier));
-}
 
 QPoint SurfacePoint(QPointF position, qreal dpr) {
   return QPoint(static_cast<int>(std::floor(position.x() * dpr)), static_cast<int>(std::floor(position.y() * dpr)));
@@ -119,7 +113,6 @@ void PictureWidget::endMissedRelease(const QMouseEvent& event) {
   left_held_ = false;
   const QPoint p = surfacePos(event);
   const TShiftState shift = ToShiftState(event.modifiers(), event.buttons() & ~Qt::MouseButtons(Qt::LeftButton));
-  const PointerEventKeys keys = KeysOf(event.modifiers());
   RunHandler([&] { image_.MouseUp(mbLeft, shift, p.x(), p.y()); });
 }
 
@@ -130,7 +123,6 @@ void PictureWidget::mousePressEvent(QMouseEvent* event) {
   if (*button == mbLeft) left_held_ = true;
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event);
-  const PointerEventKeys keys = KeysOf(event->modifiers());
   RunHandler([&] { image_.MouseDown(*button, shift, p.x(), p.y()); });
 }
 
@@ -141,7 +133,6 @@ void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
   if (!left_held_ && !rect().contains(event->position().toPoint())) return;
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event);
-  const PointerEventKeys keys = KeysOf(event->modifiers());
   RunHandler([&] { image_.MouseMove(shift, p.x(), p.y()); });
 }
 
@@ -155,7 +146,6 @@ void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
   }
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event);
-  const PointerEventKeys keys = KeysOf(event->modifiers());
   RunHandler([&] { image_.MouseUp(*button, shift, p.x(), p.y()); });
 }
 
@@ -168,7 +158,6 @@ void PictureWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   if (*button == mbLeft) left_held_ = true;
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event) | ssDouble;
-  const PointerEventKeys keys = KeysOf(event->modifiers());
   if (*button == mbLeft) RunHandler([&] { image_.DblClick(); });
   RunHandler([&] { image_.MouseDown(*button, shift, p.x(), p.y()); });
 }

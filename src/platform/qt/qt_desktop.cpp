@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/qt/live_keys.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/native_event_filter.h"
 #include "platform/x11/x11_capture.h"
@@ -100,7 +99,7 @@ std::uint32_t QtDesktop::GetTickCount() {
   return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-bool QtDesktop::IsKeyDown(TKey key) { return LiveKeyDown(key); }
+bool QtDesktop::IsKeyDown(TKey key) { return keys_.down(key); }
 
 int QtDesktop::ScreenWidth() { return PrimaryScreenPixels().width(); }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/desktop.h"
+#include "platform/qt/live_keys.h"
 
 class MainWindow;
 class X11HotKey;
@@ -48,6 +49,7 @@ class QtDesktop : public Desktop {
   std::unique_ptr<X11HotKey> hot_key_;
   int hot_key_id_ = 0;
   std::unique_ptr<NativeEventFilter> filter_;
+  LiveKeys keys_;
   std::map<int, QCursor> cursors_;
   // The cursor last given to the window: the form asks for it on every pointer move, and each
   // change costs a request to the X server and a flush.
