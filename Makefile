@@ -2,14 +2,14 @@
 # make test   installs what the tests need too, builds everything and runs every test
 # make demo   without a display: a scripted session on a private X server, and its screenshot
 # make bench  benchmarks (ratios), then the cost of entering browse mode on Xvfb (bench-browse);
-#             make bench-peer: the whole program against a peer
+#             make bench-peer: the whole program against a peer; make bench-latency: ink latency
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 PROGRAM = $(BUILD)/src/platform/qt/lumiscribe
 
 .PHONY: deps test-deps bench-deps program build run demo test sanitize-test bench clean \
-        fuzz fuzz-smoke fuzz-build bench-memory bench-peer bench-browse docs
+        fuzz fuzz-smoke fuzz-build bench-memory bench-peer bench-browse bench-latency docs
 
 deps:
 	@scripts/install-deps.sh
@@ -87,6 +87,12 @@ PEER_PROGRAM ?= $(PROGRAM)
 bench-peer: build
 	scripts/install-deps.sh --peer
 	bench/peer/run.sh $(PEER_PROGRAM)
+
+# From a held stroke's pointer move to its ink on the screen, p50 and p99, ours against a peer
+# annotation tool, at 1920 x 1080 and 3840 x 2160, with and without a compositor.
+bench-latency: program
+	scripts/install-deps.sh --peer
+	bench/latency/run.sh $(PROGRAM)
 
 # CPU cost of entering browse mode (ours and the X server's), with and without a compositor, at
 # 1920 x 1080 and 3840 x 2160: the key shape alone for pictures up to half a screen of half-tone

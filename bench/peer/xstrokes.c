@@ -12,6 +12,12 @@
  *   xstrokes strokes COUNT MOVES PACE_US LEFT TOP RIGHT BOTTOM
  *       COUNT strokes of MOVES pointer moves each (button 1 held), one move every PACE_US
  *       microseconds, inside the rectangle. Prints "moves=N seconds=S".
+ *   xstrokes latency MOVES PACE_US STEP TIMEOUT_MS
+ *       One held stroke of MOVES moves, STEP pixels apart along a snake path over the
+ *       screen, each PACE_US microseconds after the last one's ink showed.
+ *       After each move it reads the root window's pixel at the new point until it changes,
+ *       and prints the move's latency in milliseconds, one a line ("-1": not within
+ *       TIMEOUT_MS), then "lost=N".
  */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
@@ -194,6 +200,64 @@ static int Strokes(Display* d, char** argv) {
   return 0;
 }
 
+static unsigned long PixelAt(Display* d, int x, int y) {
+  XImage* image = Grab(d, x, y, 1, 1);
+  if (!image) return ~0UL;
+  const unsigned long pixel = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  return pixel;
+}
+
+/* The snake path never comes back to a pixel it passed, so each new point's pixel still shows
+ * what lay there before the stroke: the first change there is that move's ink. */
+static int Latency(Display* d, char** argv) {
+  const int moves = atoi(argv[1]), step = atoi(argv[3]);
+  const long pace = atol(argv[2]);
+  const double timeout = atof(argv[4]);
+  const int width = DisplayWidth(d, DefaultScreen(d)), height = DisplayHeight(d, DefaultScreen(d));
+  const int margin = 60, row_gap = 4 * step;
+  if (moves <= 0 || step <= 0 || width < 3 * margin || height < 3 * margin) return 2;
+  int x = margin, y = height / 3, dx = step, lost = 0;
+  Move(d, x, y);
+  XSync(d, False);
+  usleep(300000);
+  Button(d, 1);
+  XSync(d, False);
+  usleep(300000);  /* the press's own dot has shown */
+  struct timespec next;
+  clock_gettime(CLOCK_MONOTONIC, &next);
+  for (int i = 0; i < moves; ++i) {
+    int nx = x + dx, ny = y;
+    if (nx < margin || nx > width - margin) { /* down to the next row, then back the other way */
+      nx = x;
+      ny = y + row_gap;
+      dx = -dx;
+      if (ny > height - margin) break;
+    }
+    const unsigned long before = PixelAt(d, nx, ny);
+    AddUs(&next, pace);
+    SleepUntil(&next);
+    const double sent = NowMs();
+    Move(d, nx, ny);
+    XFlush(d);
+    double shown = -1;
+    while (NowMs() - sent < timeout)
+      if (PixelAt(d, nx, ny) != before) {
+        shown = NowMs() - sent;
+        break;
+      }
+    if (shown < 0) ++lost;
+    printf("%.3f\n", shown);
+    clock_gettime(CLOCK_MONOTONIC, &next);  /* the pace counts from the move's ink */
+    x = nx;
+    y = ny;
+  }
+  Button(d, 0);
+  XSync(d, False);
+  printf("lost=%d\n", lost);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   Display* d = XOpenDisplay(NULL);
   if (!d) {
@@ -213,6 +277,8 @@ int main(int argc, char** argv) {
     rc = FirstInk(d, argv + 1);
   else if (argc == 9 && strcmp(argv[1], "strokes") == 0)
     rc = Strokes(d, argv + 1);
+  else if (argc == 6 && strcmp(argv[1], "latency") == 0)
+    rc = Latency(d, argv + 1);
   if (rc == 2) fprintf(stderr, "xstrokes: bad arguments (see the comment at the top of xstrokes.c)\n");
   XCloseDisplay(d);
   return rc;
