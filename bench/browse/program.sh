@@ -4,18 +4,18 @@
 # Shift+Tab twice (pen -> eraser -> browse). Prints the CPU time of the program and of the X
 # server (from /proc/PID/schedstat, nanoseconds) spent from the last Shift+Tab until both are
 # idle again, for the first entry and for an entry after leaving browse mode once.
-#   bench/browse/program.sh LUMISCRIBE [FIRST_DISPLAY]
+#   bench/browse/program.sh LUMISCRIBE
 # Settings through the environment: BROWSE_SIZES ("1920x1080 3840x2160"), BROWSE_MODES
 # ("none picom"), BROWSE_STROKES (50).
 set -euo pipefail
 
-program=$(realpath "${1:?usage: program.sh path/to/lumiscribe [first display]}")
-display=${2:-130}
-display=${display#:}
+program=$(realpath "${1:?usage: program.sh path/to/lumiscribe}")
 sizes=${BROWSE_SIZES:-1920x1080 3840x2160}
 modes=${BROWSE_MODES:-none picom}
 strokes=${BROWSE_STROKES:-50}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../tests/support/xvfb.sh
+. "$here/../../tests/support/xvfb.sh"
 
 work=$(mktemp -d /tmp/lumiscribe-browse.XXXXXX)
 xvfb_pid="" program_pid="" picom_pid=""
@@ -57,10 +57,7 @@ for size in $sizes; do
   w=${size%x*} h=${size#*x}
   for mode in $modes; do
     for ink in none "$strokes solid strokes"; do
-      Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-      xvfb_pid=$!
-      export DISPLAY=":$display"
-      for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+      start_xvfb "$work/xvfb.log" -screen 0 "${size}x24" || exit 1
       if [ "$mode" = picom ]; then
         picom --backend xrender --no-fading-openclose >"$work/picom.log" 2>&1 &
         picom_pid=$!
@@ -77,7 +74,6 @@ for size in $sizes; do
       again=$(enter_browse)
       printf '%-10s %-6s %-16s %22s %22s\n' "$size" "$mode" "$ink" "${first/ / \/ }" "${again/ / \/ }"
       stop_all
-      display=$((display + 1))
     done
   done
 done

@@ -5,16 +5,13 @@
 # server's).
 # CPU time: the X server's from /proc/PID/schedstat (nanoseconds), ours from getrusage;
 # shown also in 16 ms frames.
-#   bench/browse/run.sh SHAPE_COST_TOOL [DISPLAY]
-# DISPLAY (e.g. :120) is where the tool starts its Xvfb; without it the tool picks a free one.
+#   bench/browse/run.sh SHAPE_COST_TOOL
+# The tool starts its own Xvfb, on a display the server picks.
 set -euo pipefail
 
-tool=${1:?usage: run.sh path/to/x11_shape_cost [:display]}
-display=${2:-}
+tool=${1:?usage: run.sh path/to/x11_shape_cost}
 sizes=(1920x1080 3840x2160)
 cases=(--case 0 --case 1 --case 2 --case 3)
-display_args=()
-[[ -n $display ]] && display_args=(--display "$display")
 
 tool_pid=
 trap '[[ -n $tool_pid ]] && kill "$tool_pid" 2>/dev/null; exit 130' INT TERM
@@ -31,7 +28,7 @@ run_tool() {  # size, mode, warm flag or "", results file
   [[ -n $3 ]] && flags+=("$3")
   echo "== $1, compositor: $2 ${3:-}" >&2
   out=$(mktemp)
-  "$tool" --size "$1" "${display_args[@]}" "${flags[@]}" "${cases[@]}" >"$out" &
+  "$tool" --size "$1" "${flags[@]}" "${cases[@]}" >"$out" &
   tool_pid=$!
   wait "$tool_pid"
   tool_pid=

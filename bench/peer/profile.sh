@@ -5,15 +5,16 @@
 #
 #   bench/peer/profile.sh [perf|strace|none] [LUMISCRIBE]
 #
-# Settings through the environment: PROFILE_DISPLAY (109), PROFILE_SIZE (1920x1080),
+# Settings through the environment: PROFILE_SIZE (1920x1080),
 # PROFILE_STROKES (50), PROFILE_MOVES (100), PROFILE_PACE_US (2000), PROFILE_OUT (a new
 # temporary folder: perf.data, strace.txt and the program's log stay there).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../tests/support/xvfb.sh
+. "$here/../../tests/support/xvfb.sh"
 mode=${1:-perf}
 program=$(realpath "${2:-build/src/platform/qt/lumiscribe}")
-display=${PROFILE_DISPLAY:-109}
 size=${PROFILE_SIZE:-1920x1080}
 strokes=${PROFILE_STROKES:-50}
 moves=${PROFILE_MOVES:-100}
@@ -32,10 +33,7 @@ cleanup() {
 trap cleanup EXIT
 
 cc -O2 -o "$out/xstrokes" "$here/xstrokes.c" -lX11 -lXtst -lm
-Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+start_xvfb "$out/xvfb.log" -screen 0 "${size}x24" || exit 1
 
 launched=$(QT_QPA_PLATFORM=xcb "$out/xstrokes" launch pixels 0 0 400 120 20000 "$out/program.log" -- "$program")
 echo "$launched"

@@ -16,15 +16,15 @@
 #   peak memory  the program's VmHWM at the end
 # and prints ours / peer for each. A bare Qt window (qt_floor.cpp) is measured the same way
 # and set against the peer too: the toolkit's own share, below which ours cannot go.
-# Settings through the environment: PEER_DISPLAY (first display number, 100), PEER_SIZES
-# ("1920x1080 3840x2160"), PEER_STROKES (200), PEER_MOVES (100), PEER_PACE_US (2000),
+# Settings through the environment: PEER_SIZES ("1920x1080 3840x2160"), PEER_STROKES (200), PEER_MOVES (100), PEER_PACE_US (2000),
 # PEER_STARTS (3: start-ups timed, the median counts), PEER_COMMAND (gromit-mpx --active).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../tests/support/xvfb.sh
+. "$here/../../tests/support/xvfb.sh"
 ours=$(realpath "${1:-build/src/platform/qt/lumiscribe}")
 peer_command=${PEER_COMMAND:-gromit-mpx --active}
-display=${PEER_DISPLAY:-100}
 sizes=${PEER_SIZES:-1920x1080 3840x2160}
 strokes=${PEER_STROKES:-200}
 moves=${PEER_MOVES:-100}
@@ -66,20 +66,6 @@ peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 value() { sed -n "s/.*$1=\([-0-9.]*\).*/\1/p" <<<"$2"; }
 
-start_xvfb() {  # size
-  Xvfb ":$display" -screen 0 "${1}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$display"
-  for _ in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && return 0
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "run.sh: Xvfb :$display did not start" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-}
-
 stop_all() {
   kill "$program_pid" 2>/dev/null || true
   sleep 0.3
@@ -88,7 +74,6 @@ stop_all() {
   kill "$xvfb_pid" 2>/dev/null || true
   wait "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=""
-  display=$((display + 1))
 }
 
 # name size mode command... ; appends one line of results to $work/results
@@ -96,7 +81,7 @@ measure() {
   local name=$1 size=$2 mode=$3
   shift 3
   local w=${size%x*} h=${size#*x}
-  start_xvfb "$size"
+  start_xvfb "$work/xvfb.log" -screen 0 "${size}x24" || exit 1
   # Start-up is timed $starts times (the median counts): a loaded machine makes it noisy.
   local launched mapped visible ink maps=() shows=() inks=()
   for i in $(seq "$starts"); do
@@ -143,7 +128,7 @@ measure() {
 # both programs' X server CPU for the "net" figures.
 baseline() {  # size
   local w=${1%x*} h=${1#*x} x0 x1
-  start_xvfb "$1"
+  start_xvfb "$work/xvfb.log" -screen 0 "${1}x24" || exit 1
   x0=$(cpu_ticks "$xvfb_pid")
   "$xs" strokes "$strokes" "$moves" "$pace" 0 200 "$w" "$h" >/dev/null
   sleep 1

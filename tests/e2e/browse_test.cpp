@@ -13,7 +13,6 @@ class Browse : public E2ETest, public ::testing::WithParamInterface<Desk> {};
 
 TEST_P(Browse, DesktopShowsAndTakesClicksAroundTheInk) {
   ServerOptions o;
-  o.display = GetParam().display;
   o.window_manager = GetParam().window_manager;
   o.compositor = GetParam().compositor;
   ASSERT_NO_FATAL_FAILURE(Start(o));
@@ -66,9 +65,9 @@ TEST_P(Browse, DesktopShowsAndTakesClicksAroundTheInk) {
   EXPECT_TRUE(ScreenBecomes(live)) << "pen mode does not show the fresh snapshot";
   for (const Click& c : desktop->Clicks()) EXPECT_NE(c.button, 3) << "the right click on ink reached the desktop";
 }
-INSTANTIATE_TEST_SUITE_P(Desks, Browse, ::testing::Values(Desk{"bare", 77, false, false}, Desk{"picom", 78, false, true},
-                                                          Desk{"openbox", 82, true, false},
-                                                          Desk{"openbox_picom", 83, true, true}),
+INSTANTIATE_TEST_SUITE_P(Desks, Browse, ::testing::Values(Desk{"bare", false, false}, Desk{"picom", false, true},
+                                                          Desk{"openbox", true, false},
+                                                          Desk{"openbox_picom", true, true}),
                          DeskName);
 
 }  // namespace

@@ -38,11 +38,7 @@ std::vector<pid_t> KeepersOf(const std::string& display) {
 
 class ClipboardKeeper : public E2ETest {
  protected:
-  void StartOn(int display) {
-    ServerOptions o;
-    o.display = display;
-    ASSERT_NO_FATAL_FAILURE(Start(o));
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(ServerOptions{})); }
   // Quit button, then Yes; waits until the process has ended.
   void CloseWithYes() {
     ClickPanel(kQuitButton);
@@ -61,7 +57,6 @@ class ClipboardKeeper : public E2ETest {
 };
 
 TEST_F(ClipboardKeeper, PictureIsPastedByteForByteAfterTheProgramEndedUntilAnotherProgramCopies) {
-  ASSERT_NO_FATAL_FAILURE(StartOn(102));
   CoreModel model(FixtureImage(1, W(), H()));
   Stroke(Line({100, 150}, {500, 260}, 10), 1, &model);
   ClickPanel(kCopyButton);
@@ -89,7 +84,6 @@ TEST_F(ClipboardKeeper, PictureIsPastedByteForByteAfterTheProgramEndedUntilAnoth
 }
 
 TEST_F(ClipboardKeeper, NothingCopiedLeavesNoKeeper) {
-  ASSERT_NO_FATAL_FAILURE(StartOn(103));
   ASSERT_NO_FATAL_FAILURE(CloseWithYes());
   // The keeper would have started before the program ended.
   EXPECT_TRUE(KeepersOf(session->DisplayName()).empty());

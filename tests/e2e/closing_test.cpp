@@ -9,9 +9,8 @@ namespace {
 
 class Closing : public E2ETest {
  protected:
-  void StartOn(int display, bool window_manager) {
+  void StartOn(bool window_manager) {
     ServerOptions o;
-    o.display = display;
     o.window_manager = window_manager;
     ASSERT_NO_FATAL_FAILURE(Start(o));
   }
@@ -31,7 +30,7 @@ class Closing : public E2ETest {
 };
 
 TEST_F(Closing, NoKeepsRunningWithTheHotKeyStillHeld) {
-  ASSERT_NO_FATAL_FAILURE(StartOn(71, false));
+  ASSERT_NO_FATAL_FAILURE(StartOn(false));
   ASSERT_NO_FATAL_FAILURE(AskToQuit());
   x->Tap(XK_Escape);
   ASSERT_TRUE(WaitUntil([&] { return !program->OtherWindow(); })) << "Escape did not close the question";
@@ -46,7 +45,7 @@ TEST_F(Closing, NoKeepsRunningWithTheHotKeyStillHeld) {
 class ClosingYes : public Closing, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ClosingYes, YesEndsTheProcessAndReleasesTheHotKey) {
-  ASSERT_NO_FATAL_FAILURE(StartOn(GetParam() ? 73 : 72, GetParam()));
+  ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
   ASSERT_FALSE(x->GrabShiftTab()) << "the program does not hold Shift+Tab";
   ASSERT_NO_FATAL_FAILURE(AskToQuit());
   x->Tap(XK_Return);

@@ -14,7 +14,6 @@ class ShadowingCompositor : public E2ETest {
 
 TEST_F(ShadowingCompositor, BrowseModeShowsTheDesktopAtItsOwnBrightness) {
   ServerOptions o;
-  o.display = 104;
   ASSERT_NO_FATAL_FAILURE(Start(o, /*start_program=*/false));
   compositor = std::make_unique<ChildProcess>(
       std::vector<std::string>{"xcompmgr", "-c"},

@@ -12,7 +12,6 @@ class Copy : public E2ETest {
  protected:
   void SetUp() override {
     ServerOptions o;
-    o.display = 80;
     ASSERT_NO_FATAL_FAILURE(Start(o));
   }
 };

@@ -61,7 +61,6 @@ class ClipboardTaken : public ClipboardFault {};
 
 TEST_F(ClipboardTaken, RightAfterACopyProgramMustRunOnAndCopyAgain) {
   ServerOptions o;
-  o.display = 95;
   ASSERT_NO_FATAL_FAILURE(Start(o));
   CoreModel model(FixtureImage(1, W(), H()));
   Stroke(Line({100, 200}, {400, 260}, 10), 1, &model);
@@ -74,16 +73,14 @@ TEST_F(ClipboardTaken, RightAfterACopyProgramMustRunOnAndCopyAgain) {
 enum class Cut { kOtherProgramTakesClipboard, kPasterGoes };
 struct PasteCut {
   const char* name;
-  int display;
   Cut cut;
 };
-void PrintTo(const PasteCut& p, std::ostream* os) { *os << p.name << " on :" << p.display; }
+void PrintTo(const PasteCut& p, std::ostream* os) { *os << p.name; }
 
 class IncrementalPasteCut : public ClipboardFault, public ::testing::WithParamInterface<PasteCut> {};
 
 TEST_P(IncrementalPasteCut, MustNotCutThePictureShortNorHangTheProgram) {
   ServerOptions o;
-  o.display = GetParam().display;
   // Requests of at most 4 MiB (the least the server takes): the PNG of a noisy screen of
   // this size, about 5 MB, is too large for one property and goes in chunks.
   o.width = 1920;
@@ -146,8 +143,8 @@ TEST_P(IncrementalPasteCut, MustNotCutThePictureShortNorHangTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cuts, IncrementalPasteCut,
-    ::testing::Values(PasteCut{"other_program_takes_clipboard", 99, Cut::kOtherProgramTakesClipboard},
-                      PasteCut{"paster_goes", 96, Cut::kPasterGoes}),
+    ::testing::Values(PasteCut{"other_program_takes_clipboard", Cut::kOtherProgramTakesClipboard},
+                      PasteCut{"paster_goes", Cut::kPasterGoes}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -27,7 +27,6 @@ class WindowManagerRestart : public E2ETest, public ::testing::WithParamInterfac
 
 TEST_P(WindowManagerRestart, WindowMustStayUpAndWorkWhenTheManagerComesBack) {
   ServerOptions o;
-  o.display = GetParam().display;
   o.window_manager = true;
   o.compositor = GetParam().compositor;
   ASSERT_NO_FATAL_FAILURE(Start(o));
@@ -94,7 +93,7 @@ TEST_P(WindowManagerRestart, WindowMustStayUpAndWorkWhenTheManagerComesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, WindowManagerRestart,
-                         ::testing::Values(Desk{"openbox", 93, true, false}, Desk{"openbox_picom", 94, true, true}),
+                         ::testing::Values(Desk{"openbox", true, false}, Desk{"openbox_picom", true, true}),
                          DeskName);
 
 class WindowManagerGone : public E2ETest {
@@ -117,7 +116,6 @@ class WindowManagerGone : public E2ETest {
 // a manager that dies hands the windows back to the root in an order of its own.
 TEST_F(WindowManagerGone, ClosingQuestionMustStayAboveTheWindow) {
   ServerOptions o;
-  o.display = 97;
   o.window_manager = true;
   ASSERT_NO_FATAL_FAILURE(Start(o));
   const Window w = program->MainWindow();
@@ -164,7 +162,6 @@ class ManagersGoInBrowseMode : public E2ETest {};
 
 TEST_F(ManagersGoInBrowseMode, DesktopMustKeepShowingAroundTheInk) {
   ServerOptions o;
-  o.display = 98;
   o.window_manager = true;
   o.compositor = true;
   ASSERT_NO_FATAL_FAILURE(Start(o));

@@ -15,10 +15,9 @@ enum class Moment { kWindowsMoving, kLeavingBrowseMode, kClosingQuestion };
 
 struct ServerLoss {
   const char* name;
-  int display;
   Moment moment;
 };
-void PrintTo(const ServerLoss& s, std::ostream* os) { *os << s.name << " on :" << s.display; }
+void PrintTo(const ServerLoss& s, std::ostream* os) { *os << s.name; }
 
 class XServerGone : public E2ETest, public ::testing::WithParamInterface<ServerLoss> {
  protected:
@@ -27,7 +26,6 @@ class XServerGone : public E2ETest, public ::testing::WithParamInterface<ServerL
 
 TEST_P(XServerGone, ProgramMustExitWithAMessageNotCrashOrHang) {
   ServerOptions o;
-  o.display = GetParam().display;
   ASSERT_NO_FATAL_FAILURE(Start(o));
   Stroke(Line({200, 300}, {400, 320}, 10));
   switch (GetParam().moment) {
@@ -79,9 +77,9 @@ TEST_P(XServerGone, ProgramMustExitWithAMessageNotCrashOrHang) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, XServerGone,
-                         ::testing::Values(ServerLoss{"windows_moving", 90, Moment::kWindowsMoving},
-                                           ServerLoss{"leaving_browse_mode", 91, Moment::kLeavingBrowseMode},
-                                           ServerLoss{"closing_question", 92, Moment::kClosingQuestion}),
+                         ::testing::Values(ServerLoss{"windows_moving", Moment::kWindowsMoving},
+                                           ServerLoss{"leaving_browse_mode", Moment::kLeavingBrowseMode},
+                                           ServerLoss{"closing_question", Moment::kClosingQuestion}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

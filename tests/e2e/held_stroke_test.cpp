@@ -35,12 +35,7 @@ constexpr Point kAfterSync{851, 650};
 
 class HeldStroke : public E2ETest {
  protected:
-  // Each test on its own display, so that they run side by side.
-  void StartOn(int display) {
-    ServerOptions o;
-    o.display = display;
-    ASSERT_NO_FATAL_FAILURE(Start(o));
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(ServerOptions{})); }
 
   // Waits until the screen around p differs from before; each move then arrives on its own.
   void AwaitChange(Point p, const std::function<void()>& act) {
@@ -55,7 +50,6 @@ class HeldStroke : public E2ETest {
 };
 
 TEST_F(HeldStroke, DrawsWhatTheCoreDrawsWithShiftOrCtrlHeld) {
-  ASSERT_NO_FATAL_FAILURE(StartOn(88));
   KeyedModel model(FixtureImage(1, W(), H()));
   struct Case {
     const char* keys;
@@ -105,7 +99,6 @@ TEST_F(HeldStroke, DrawsWhatTheCoreDrawsWithShiftOrCtrlHeld) {
 TEST_F(HeldStroke, ClickRightAfterAStrokeBackToItsStartIsNoDoubleClick) {
   // Qt's own default; nothing on the test's X server sets another.
   constexpr auto kQtDoubleClickInterval = 400ms;
-  ASSERT_NO_FATAL_FAILURE(StartOn(89));
   KeyedModel model(FixtureImage(1, W(), H()));
   const Point a{400, 300};
   const Point path[] = {{460, 300}, {430, 350}, a};

@@ -13,7 +13,6 @@ class HotKeyTaken : public E2ETest {};
 
 TEST_F(HotKeyTaken, ProgramRunsAndSaysNothing) {
   ServerOptions o;
-  o.display = 74;
   ASSERT_NO_FATAL_FAILURE(Start(o, /*start_program=*/false));
   ASSERT_TRUE(x->GrabShiftTab());
   ASSERT_NO_FATAL_FAILURE(StartProgram());
@@ -25,18 +24,16 @@ TEST_F(HotKeyTaken, ProgramRunsAndSaysNothing) {
 
 struct Keyboard {
   const char* name;
-  int display;
   bool num_lock;
   bool window_manager;
   bool caps_lock = false;
 };
-void PrintTo(const Keyboard& k, std::ostream* os) { *os << k.name << " on :" << k.display; }
+void PrintTo(const Keyboard& k, std::ostream* os) { *os << k.name; }
 
 class ModeCycle : public E2ETest, public ::testing::WithParamInterface<Keyboard> {};
 
 TEST_P(ModeCycle, ShiftTabGoesEraserBrowsePenAndTakesAFreshSnapshot) {
   ServerOptions o;
-  o.display = GetParam().display;
   o.window_manager = GetParam().window_manager;
   ASSERT_NO_FATAL_FAILURE(Start(o));
   x->SetNumLock(GetParam().num_lock);
@@ -68,9 +65,9 @@ TEST_P(ModeCycle, ShiftTabGoesEraserBrowsePenAndTakesAFreshSnapshot) {
       << "not back in pen mode";
 }
 INSTANTIATE_TEST_SUITE_P(Keyboards, ModeCycle,
-                         ::testing::Values(Keyboard{"plain", 75, false, false}, Keyboard{"num_lock", 76, true, false},
-                                           Keyboard{"num_lock_openbox", 85, true, true},
-                                           Keyboard{"num_lock_and_caps_lock", 86, true, false, true}),
+                         ::testing::Values(Keyboard{"plain", false, false}, Keyboard{"num_lock", true, false},
+                                           Keyboard{"num_lock_openbox", true, true},
+                                           Keyboard{"num_lock_and_caps_lock", true, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

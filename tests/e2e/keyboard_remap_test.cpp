@@ -50,7 +50,6 @@ void ShiftTap(Display* d, KeyCode code) {
 
 struct Remap {
   const char* name;
-  int display;
   bool window_manager;
 };
 void PrintTo(const Remap& r, std::ostream* os) { *os << r.name; }
@@ -59,7 +58,6 @@ class KeyboardRemap : public E2ETest, public ::testing::WithParamInterface<Remap
 
 TEST_P(KeyboardRemap, ShiftTabWorksOnTheKeyTabMovedToAndTheOldKeyIsFreed) {
   ServerOptions o;
-  o.display = GetParam().display;
   o.window_manager = GetParam().window_manager;
   ASSERT_NO_FATAL_FAILURE(Start(o));
   Display* d = x->Dpy();
@@ -82,7 +80,7 @@ TEST_P(KeyboardRemap, ShiftTabWorksOnTheKeyTabMovedToAndTheOldKeyIsFreed) {
   EXPECT_TRUE(program->Process().Running());
 }
 INSTANTIATE_TEST_SUITE_P(Sessions, KeyboardRemap,
-                         ::testing::Values(Remap{"bare", 100, false}, Remap{"openbox", 101, true}),
+                         ::testing::Values(Remap{"bare", false}, Remap{"openbox", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,7 +16,6 @@ class LiveKeys : public E2ETest {
  protected:
   void SetUp() override {
     ServerOptions o;
-    o.display = 123;
     ASSERT_NO_FATAL_FAILURE(Start(o));
   }
 

@@ -14,7 +14,6 @@ class Loupe : public E2ETest {
  protected:
   void SetUp() override {
     ServerOptions o;
-    o.display = 81;
     ASSERT_NO_FATAL_FAILURE(Start(o));
   }
 };

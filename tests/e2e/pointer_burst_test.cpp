@@ -33,9 +33,8 @@ std::vector<Point> Zigzag(int width) {
 
 class PointerBurst : public E2ETest {
  protected:
-  void StartSized(int display, int width, int height) {
+  void StartSized(int width, int height) {
     ServerOptions o;
-    o.display = display;
     o.width = width;
     o.height = height;
     ASSERT_NO_FATAL_FAILURE(Start(o));
@@ -86,17 +85,17 @@ class PointerBurst : public E2ETest {
 };
 
 TEST_F(PointerBurst, ZigzagSentAsOneBurstInksEveryVertex) {
-  ASSERT_NO_FATAL_FAILURE(StartSized(120, 1920, 1080));
+  ASSERT_NO_FATAL_FAILURE(StartSized(1920, 1080));
   ExpectEveryVertexInked(std::chrono::microseconds(0));
 }
 
 TEST_F(PointerBurst, MovesOneMillisecondApartLoseNoneAt1080p) {
-  ASSERT_NO_FATAL_FAILURE(StartSized(121, 1920, 1080));
+  ASSERT_NO_FATAL_FAILURE(StartSized(1920, 1080));
   ExpectEveryVertexInked(std::chrono::milliseconds(1));
 }
 
 TEST_F(PointerBurst, MovesOneMillisecondApartLoseNoneAt4K) {
-  ASSERT_NO_FATAL_FAILURE(StartSized(122, 3840, 2160));
+  ASSERT_NO_FATAL_FAILURE(StartSized(3840, 2160));
   ExpectEveryVertexInked(std::chrono::milliseconds(1));
 }
 

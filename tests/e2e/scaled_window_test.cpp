@@ -10,7 +10,7 @@ class ScaledWindow : public E2ETest {};
 
 TEST_F(ScaledWindow, FractionalScaleFactorStillShowsTheWholeSnapshot) {
   ServerOptions o;
-  o.display = 87;  // 1024 x 768: at 1.5, Qt's screen is 683 wide, 1024.5 scaled back
+  // 1024 x 768: at 1.5, Qt's screen is 683 wide, 1024.5 scaled back
   ASSERT_NO_FATAL_FAILURE(Start(o, /*start_program=*/false));
   program = std::make_unique<Program>(session->DisplayName(), dir, *x,
                                       std::vector<std::pair<std::string, std::string>>{{"QT_SCALE_FACTOR", "1.5"}});

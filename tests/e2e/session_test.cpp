@@ -10,7 +10,6 @@ namespace {
 
 struct WaylandCase {
   const char* name;
-  int display;
   const char* qt_platform;  // "": the toolkit chooses by itself
 };
 void PrintTo(const WaylandCase& c, std::ostream* os) { *os << c.name; }
@@ -19,7 +18,6 @@ class WaylandSession : public E2ETest, public ::testing::WithParamInterface<Wayl
  protected:
   void SetUp() override {
     ServerOptions o;
-    o.display = GetParam().display;
     o.width = 800;
     o.height = 600;
     ASSERT_NO_FATAL_FAILURE(Start(o, false));
@@ -60,19 +58,18 @@ TEST_P(WaylandSessionWithoutX, SaysSoInOneLineAndEnds) {
 
 const auto kCaseName = [](const auto& info) { return std::string(info.param.name); };
 INSTANTIATE_TEST_SUITE_P(Platforms, WaylandSessionWithX,
-                         ::testing::Values(WaylandCase{"chosen_by_the_toolkit", 100, ""},
-                                           WaylandCase{"wayland_asked_for", 101, "wayland"}),
+                         ::testing::Values(WaylandCase{"chosen_by_the_toolkit", ""},
+                                           WaylandCase{"wayland_asked_for", "wayland"}),
                          kCaseName);
 INSTANTIATE_TEST_SUITE_P(Platforms, WaylandSessionWithoutX,
-                         ::testing::Values(WaylandCase{"chosen_by_the_toolkit", 103, ""},
-                                           WaylandCase{"wayland_asked_for", 104, "wayland"}),
+                         ::testing::Values(WaylandCase{"chosen_by_the_toolkit", ""},
+                                           WaylandCase{"wayland_asked_for", "wayland"}),
                          kCaseName);
 
 class UnderOpenbox : public E2ETest {
  protected:
   void SetUp() override {
     ServerOptions o;
-    o.display = 102;
     o.window_manager = true;
     ASSERT_NO_FATAL_FAILURE(Start(o));
   }

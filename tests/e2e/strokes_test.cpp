@@ -10,7 +10,6 @@ class Strokes : public E2ETest {
  protected:
   void SetUp() override {
     ServerOptions o;
-    o.display = 68;
     ASSERT_NO_FATAL_FAILURE(Start(o));
   }
 };

@@ -11,11 +11,8 @@ namespace {
 class Toolbar : public E2ETest {
  protected:
   void SetUp() override {
-    ServerOptions o;
-    o.display = GetDisplay(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    ASSERT_NO_FATAL_FAILURE(Start(o));
+    ASSERT_NO_FATAL_FAILURE(Start(ServerOptions{}));
   }
-  virtual int GetDisplay(const std::string& test) const = 0;
   void Drag(Point from, Point to) {
     x->MoveTo(from.x, from.y);
     x->ButtonDown(1);
@@ -24,11 +21,7 @@ class Toolbar : public E2ETest {
   }
 };
 
-class ToolbarDrag : public Toolbar {
-  int GetDisplay(const std::string& test) const override {
-    return test == "DropPartlyOffScreenIsPulledBackInside" ? 69 : 79;
-  }
-};
+class ToolbarDrag : public Toolbar {};
 
 TEST_F(ToolbarDrag, DropPartlyOffScreenIsPulledBackInside) {
   // Grab point 8,15: released at the bottom-right corner the panel would stick out.
@@ -50,9 +43,7 @@ TEST_F(ToolbarDrag, PressOnAControlNeverMovesThePanel) {
   EXPECT_TRUE(WaitUntil([&] { return PanelAt(30, 50); })) << "the panel did not move by the bare-surface drag only";
 }
 
-class ToolbarLists : public Toolbar {
-  int GetDisplay(const std::string&) const override { return 70; }
-};
+class ToolbarLists : public Toolbar {};
 
 TEST_F(ToolbarLists, OpenListsShowTheFormsPreviewsAndAPickChangesThePen) {
   ClickPanel(kColorList);

@@ -14,7 +14,6 @@ class WindowOnDesk : public E2ETest, public ::testing::WithParamInterface<Desk> 
  protected:
   void SetUp() override {
     ServerOptions o;
-    o.display = GetParam().display;
     o.window_manager = GetParam().window_manager;
     o.compositor = GetParam().compositor;
     o.width = GetParam().width;
@@ -36,9 +35,9 @@ TEST_P(SnapshotShown, ScreenIsTheFrozenDesktopNotTheLiveOne) {
   EXPECT_TRUE(PanelAt(0, 0)) << "the toolbar is not at the window's top-left corner";
 }
 INSTANTIATE_TEST_SUITE_P(Desks, SnapshotShown,
-                         ::testing::Values(Desk{"bare", 60, false, false}, Desk{"openbox", 61, true, false},
-                                           Desk{"picom", 62, false, true}, Desk{"openbox_picom", 63, true, true},
-                                           Desk{"bare_1920x1080", 84, false, false, 1920, 1080}),
+                         ::testing::Values(Desk{"bare", false, false}, Desk{"openbox", true, false},
+                                           Desk{"picom", false, true}, Desk{"openbox_picom", true, true},
+                                           Desk{"bare_1920x1080", false, false, 1920, 1080}),
                          DeskName);
 
 class StaysOnTop : public WindowOnDesk {};
@@ -52,7 +51,7 @@ TEST_P(StaysOnTop, WindowMappedLaterEndsBeneathIt) {
   EXPECT_TRUE(ScreenBecomes(FixtureImage(1, W(), H()))) << "the later window shows through";
 }
 INSTANTIATE_TEST_SUITE_P(Desks, StaysOnTop,
-                         ::testing::Values(Desk{"bare", 64, false, false}, Desk{"openbox", 65, true, false}),
+                         ::testing::Values(Desk{"bare", false, false}, Desk{"openbox", true, false}),
                          DeskName);
 
 // Every snapshot is taken with the window out of the way: after a fresh snapshot
@@ -95,7 +94,7 @@ TEST_P(SnapshotWithoutWindow, FreshBackgroundHoldsNeitherInkNorToolbar) {
   EXPECT_TRUE(ScreenBecomes(FixtureImage(2, W(), H()))) << "erasing shows ink that the snapshot took in";
 }
 INSTANTIATE_TEST_SUITE_P(Desks, SnapshotWithoutWindow,
-                         ::testing::Values(Desk{"bare", 66, false, false}, Desk{"picom", 67, false, true}),
+                         ::testing::Values(Desk{"bare", false, false}, Desk{"picom", false, true}),
                          DeskName);
 
 }  // namespace

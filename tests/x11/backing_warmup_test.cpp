@@ -8,13 +8,12 @@
 
 #include "platform/x11/x11_shm_backing_warmup.h"
 #include "x_helpers.h"
-#include "xvfb_server.h"
 
 namespace {
 
 TEST(BackingWarmup, PredictedSegmentIdIsTheOneLibxcbHandsOutNext) {
   // The whole server-side warm-up rests on naming the store's segment right.
-  XvfbServer server(320, 240);
+  Xvfb server(320, 240);
   XcbConnection c = Connect(server);
   for (int i = 0; i < 5; ++i) {
     const std::uint32_t now = xcb_generate_id(c.get());
@@ -54,7 +53,7 @@ class ServerWarmup : public ::testing::TestWithParam<WarmupCase> {};
 
 TEST_P(ServerWarmup, ReadsOnlyASegmentThatHoldsTheWholeImageAndNeverWritesIt) {
   constexpr int kWidth = 300, kHeight = 200;
-  XvfbServer server(320, 240);
+  Xvfb server(320, 240);
   XcbConnection owner = Connect(server);
   const xcb_window_t window = MapWindow(owner.get(), 0, 0, kWidth, kHeight, clWhite);
   const WarmupCase& test = GetParam();

@@ -11,7 +11,6 @@
 #include "platform/x11/x11_pixel_format.h"
 #include "platform/x11/x11_shm_strips.h"
 #include "x_helpers.h"
-#include "xvfb_server.h"
 
 namespace {
 
@@ -68,8 +67,8 @@ class CaptureRoutes : public ::testing::TestWithParam<RouteCase> {};
 TEST_P(CaptureRoutes, PixelsOfAPaintedWindowComeOverExactlyAcrossStripSeams) {
   // Tall enough that the read is split into many strips; the window straddles a seam.
   const Route route = GetParam().route;
-  XvfbServer server = route == Route::kServerNoShm ? XvfbServer(1024, 1200, {"-extension", "MIT-SHM"})
-                                                   : XvfbServer(1024, 1200);
+  Xvfb server = route == Route::kServerNoShm ? Xvfb(1024, 1200, {"-extension", "MIT-SHM"})
+                                                   : Xvfb(1024, 1200);
   XcbConnection painter = Connect(server);
   XcbConnection reader = Connect(server);
   const std::vector<TPixel> pattern = PaintPatternOn(painter.get(), 1024, 1200, clAqua, 100, 1010, 40, 30);
@@ -97,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Capture, CaptureRoutes,
 
 TEST(Capture, SharedStripsServeCaptureAfterCaptureAndFollowTheScreen) {
   // The same strips, kept from one capture to the next, must never hand over stale pixels.
-  XvfbServer server(640, 480);
+  Xvfb server(640, 480);
   XcbConnection painter = Connect(server);
   XcbConnection reader = Connect(server);
   X11ShmStrips strips(reader.get(), X11CaptureStripBytes(640));
@@ -115,7 +114,7 @@ TEST(Capture, SharedStripsServeCaptureAfterCaptureAndFollowTheScreen) {
 }
 
 TEST(Capture, RefusedSharedRequestFallsBackToTheSocketWithTheWholePicture) {
-  XvfbServer server(640, 480);
+  Xvfb server(640, 480);
   XcbConnection painter = Connect(server);
   XcbConnection reader = Connect(server);
   const std::vector<TPixel> pattern = PaintPatternOn(painter.get(), 640, 480, clYellow, 600, 460, 20, 10);
@@ -134,7 +133,7 @@ TEST(Capture, RefusedSharedRequestFallsBackToTheSocketWithTheWholePicture) {
 }
 
 TEST(Capture, StripsOnABrokenConnectionAreUnusableAndCaptureThrows) {
-  XvfbServer server(320, 240);
+  Xvfb server(320, 240);
   XcbConnection reader = Connect(server);
   const xcb_window_t root = Root(reader.get());
   BreakConnection(reader.get());
@@ -146,7 +145,7 @@ TEST(Capture, StripsOnABrokenConnectionAreUnusableAndCaptureThrows) {
 }
 
 TEST(Capture, SmallerDestinationReadsTheTopLeftCorner) {
-  XvfbServer server(320, 240);
+  Xvfb server(320, 240);
   XcbConnection painter = Connect(server);
   XcbConnection reader = Connect(server);
   const std::vector<TPixel> pattern = PaintPatternOn(painter.get(), 320, 240, clYellow, 2, 3, 8, 6);
@@ -158,7 +157,7 @@ TEST(Capture, SmallerDestinationReadsTheTopLeftCorner) {
 }
 
 TEST(Capture, AreaLargerThanTheScreenThrowsAndTheConnectionLives) {
-  XvfbServer server(320, 240);
+  Xvfb server(320, 240);
   XcbConnection reader = Connect(server);
   TBitmap too_big(321, 240);
   EXPECT_THROW(X11CaptureRoot(reader.get(), Root(reader.get()), too_big, false), std::runtime_error);
@@ -168,7 +167,7 @@ TEST(Capture, AreaLargerThanTheScreenThrowsAndTheConnectionLives) {
 }
 
 TEST(Capture, BrokenConnectionThrows) {
-  XvfbServer server(320, 240);
+  Xvfb server(320, 240);
   XcbConnection reader = Connect(server);
   const xcb_window_t root = Root(reader.get());
   TBitmap shot(10, 10);
@@ -181,7 +180,7 @@ TEST(Capture, BrokenConnectionThrows) {
 // a few milliseconds later, as a busy program does.
 class RepaintingClient {
  public:
-  RepaintingClient(const XvfbServer& server, int x, int y, int w, int h, std::vector<TPixel> picture)
+  RepaintingClient(const Xvfb& server, int x, int y, int w, int h, std::vector<TPixel> picture)
       : c_(Connect(server)), w_(w), h_(h), picture_(std::move(picture)) {
     window_ = MapWindow(c_.get(), x, y, w, h, clBlue, XCB_EVENT_MASK_EXPOSURE);
     PutPixels(c_.get(), window_, picture_, w_, h_);
@@ -209,7 +208,7 @@ class RepaintingClient {
 };
 
 TEST(Capture, WaitsUntilTheWindowsBeneathHaveRepainted) {
-  XvfbServer server(320, 240);
+  Xvfb server(320, 240);
   const std::vector<TPixel> pattern = Pattern(60, 40);
   RepaintingClient beneath(server, 50, 50, 60, 40, pattern);
   XcbConnection app = Connect(server);
@@ -252,7 +251,7 @@ class CaptureDepths : public ::testing::TestWithParam<DepthCase> {};
 TEST_P(CaptureDepths, EveryChannelValueReadsAsTheRuleWidensOrNarrowsIt) {
   const DepthCase& d = GetParam();
   const int w = 64, h = 40;
-  XvfbServer server(320, 240, {"-screen", "0", "320x240x" + std::to_string(d.depth)});
+  Xvfb server(320, 240, {"-screen", "0", "320x240x" + std::to_string(d.depth)});
   XcbConnection painter = Connect(server);
   XcbConnection reader = Connect(server);
   ASSERT_EQ(xcb_setup_roots_iterator(xcb_get_setup(painter.get())).data->root_depth, d.depth);
@@ -303,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Capture, CaptureDepths,
                          [](const ::testing::TestParamInfo<DepthCase>& info) { return info.param.name; });
 
 TEST(Capture, PaletteScreenReadsTheColoursItsMapGivesThePixels) {
-  XvfbServer server(320, 240, {"-screen", "0", "320x240x8"});
+  Xvfb server(320, 240, {"-screen", "0", "320x240x8"});
   XcbConnection painter = Connect(server);
   XcbConnection reader = Connect(server);
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(painter.get())).data;

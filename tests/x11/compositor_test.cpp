@@ -2,11 +2,10 @@
 #include <gtest/gtest.h>
 
 
-#include "child_process.h"
+#include "support/process.h"
 #include "platform/x11/x11_capture.h"
 #include "platform/x11/x11_window_state.h"
 #include "x_helpers.h"
-#include "xvfb_server.h"
 
 namespace {
 
@@ -14,14 +13,13 @@ namespace {
 constexpr int kPicomDeadline = 8000;
 
 TEST(Compositor, HiddenWindowIsLeftOutOfTheCapture) {
-  XvfbServer server(320, 240);
+  Xvfb server(320, 240);
   XcbConnection app = Connect(server);
   XcbConnection other = Connect(server);
   XcbConnection reader = Connect(server);
   MapWindow(other.get(), 0, 0, 320, 240, clLime);
   const xcb_window_t w = MapWindow(app.get(), 40, 40, 100, 80, clRed);
-  ChildProcess picom({"picom", "--backend", "xrender", "--no-fading-openclose"},
-                     server.Display());
+  ChildProcess picom({"picom", "--backend", "xrender", "--no-fading-openclose"}, {{"DISPLAY", server.Display()}});
   ASSERT_TRUE(Eventually([&] { return X11CompositorRunning(app.get(), 0); }, kPicomDeadline)) << "picom did not start";
   ASSERT_TRUE(Eventually([&] { return RootPixel(app.get(), 90, 80) == clRed; }, kPicomDeadline)) << "the window is not shown";
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "x_helpers.h"
-#include "xvfb_server.h"
 
 namespace {
 
@@ -37,7 +36,7 @@ bool Free(xcb_connection_t* other, xcb_keycode_t code, std::uint16_t locks) {
 
 class HotKeyTest : public ::testing::Test {
  protected:
-  XvfbServer server{320, 240};
+  Xvfb server{320, 240};
   XcbConnection app = Connect(server);     // the program
   XcbConnection other = Connect(server);   // the user's keyboard and other programs
 

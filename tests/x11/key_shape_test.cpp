@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "x_helpers.h"
-#include "xvfb_server.h"
 
 namespace {
 
@@ -29,7 +28,7 @@ struct Picture {
 class KeyShapeTest : public ::testing::Test {
  protected:
   static constexpr int kLeft = 20, kTop = 30;
-  XvfbServer server{640, 480};
+  Xvfb server{640, 480};
   XcbConnection app = Connect(server);
   XcbConnection other = Connect(server);
   xcb_window_t below = MapWindow(other.get(), 0, 0, 640, 480, kBelow, XCB_EVENT_MASK_BUTTON_PRESS);

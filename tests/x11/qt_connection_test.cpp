@@ -5,18 +5,17 @@
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_hotkey.h"
 #include "x_helpers.h"
-#include "xvfb_server.h"
 
 namespace {
 
 // The functions without a connection argument use Qt's: they must reach the display Qt was
 // told to use, even when DISPLAY names another one.
 TEST(QtConnection, DefaultsFollowTheDisplayQtOpened) {
-  XvfbServer server(320, 240);
+  Xvfb server(320, 240);
   XcbConnection painter = Connect(server);
   MapWindow(painter.get(), 0, 0, 320, 240, clFuchsia);
 
-  setenv("DISPLAY", ":39", 1);  // not ours: nothing may go there
+  setenv("DISPLAY", kDisplayWithoutServer, 1);  // not ours: nothing may go there
   std::string display = server.Display();
   char arg0[] = "x11_tests", arg1[] = "-platform", arg2[] = "xcb", arg3[] = "-display";
   char* argv[] = {arg0, arg1, arg2, arg3, display.data(), nullptr};

@@ -1,11 +1,11 @@
 // Prints the X server's CPU time (ms, from /proc/<pid>/schedstat) for setting the key
 // shape of a full-screen window over some windows, for pictures from no ink to half a screen of
 // half-tone ink, and per update of a 200 x 200 area; also this process's CPU time for the
-// run-length pass and for the whole SetAll. Runs its own Xvfb (on the given display if any).
+// run-length pass and for the whole SetAll. Runs its own Xvfb.
 // --window-manager: under openbox, the window framed as Qt's is; the manager's CPU time is
 // added to the server's, since what it does for a shape change is the cost of that change.
 //   x11_shape_cost [--input-only] [--compositor] [--window-manager] [--case N]... [--size WxH]
-//                  [--display :N] [--warm] [--repeat N]
+//                  [--warm] [--repeat N]
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -21,11 +21,10 @@
 #include <string>
 #include <thread>
 
-#include "child_process.h"
+#include "support/process.h"
 #include "platform/x11/x11_key_shape.h"
 #include "platform/x11/x11_window_state.h"
 #include "x_helpers.h"
-#include "xvfb_server.h"
 
 namespace {
 
@@ -99,28 +98,25 @@ int main(int argc, char** argv) {
   bool input_only = false, compositor = false, warm = false, window_manager = false;
   int repeats = 0;
   std::set<long> only;
-  std::string display;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--case") && i + 1 < argc) only.insert(std::atoi(argv[++i]));
     if (!std::strcmp(argv[i], "--size") && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &screen_width, &screen_height);
-    if (!std::strcmp(argv[i], "--display") && i + 1 < argc) display = argv[++i];
     if (!std::strcmp(argv[i], "--input-only")) input_only = true;
     if (!std::strcmp(argv[i], "--compositor")) compositor = true;
     if (!std::strcmp(argv[i], "--warm")) warm = true;
     if (!std::strcmp(argv[i], "--window-manager")) window_manager = true;
     if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) repeats = std::atoi(argv[++i]);
   }
-  // --display :N keeps the run off the displays the tests share.
-  const int first = display.empty() ? 40 : std::atoi(display.c_str() + 1);
-  XvfbServer server(first, display.empty() ? 49 : first, screen_width, screen_height);
+  Xvfb server(screen_width, screen_height);
   std::unique_ptr<ChildProcess> openbox;
-  if (window_manager) openbox = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox"}, server.Display());
+  if (window_manager) openbox = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox"}, Environment{{"DISPLAY", server.Display()}});
   // What a shape change costs the server, and the window manager when one runs.
   auto server_cpu = [&] { return CpuMs(server.Pid()) + (openbox ? CpuMs(openbox->Pid()) : 0.0); };
   std::unique_ptr<ChildProcess> picom;
   if (compositor) {
     picom = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"picom", "--backend", "xrender", "--no-fading-openclose"}, server.Display());
+        std::vector<std::string>{"picom", "--backend", "xrender", "--no-fading-openclose"},
+        Environment{{"DISPLAY", server.Display()}});
     std::this_thread::sleep_for(std::chrono::seconds(2));
   }
   XcbConnection other = Connect(server);

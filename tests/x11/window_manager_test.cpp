@@ -3,11 +3,10 @@
 
 #include <vector>
 
-#include "child_process.h"
+#include "support/process.h"
 #include "platform/x11/x11_key_shape.h"
 #include "platform/x11/x11_window_state.h"
 #include "x_helpers.h"
-#include "xvfb_server.h"
 
 namespace {
 
@@ -52,10 +51,10 @@ class WindowManagerTest : public ::testing::Test {
     return RootPixel(app.get(), sx, sy) == expected;
   }
 
-  XvfbServer server{400, 300};
+  Xvfb server{400, 300};
   XcbConnection app = Connect(server);
   XcbConnection other = Connect(server);
-  ChildProcess openbox{{"openbox", "--sm-disable"}, server.Display()};
+  ChildProcess openbox{{"openbox", "--sm-disable"}, {{"DISPLAY", server.Display()}}};
   std::vector<TPixel> picture;
   int width = 0, height = 0;
 };

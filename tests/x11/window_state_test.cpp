@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "x_helpers.h"
-#include "xvfb_server.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ bool Above(xcb_connection_t* c, xcb_window_t upper, xcb_window_t lower) {
 
 class WindowStateTest : public ::testing::Test {
  protected:
-  XvfbServer server{320, 240};
+  Xvfb server{320, 240};
   XcbConnection app = Connect(server);
   XcbConnection other = Connect(server);
 };

@@ -5,7 +5,14 @@
 
 #include <chrono>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
+
+XcbConnection Connect(const Xvfb& server) {
+  XcbConnection c(xcb_connect(server.Display().c_str(), nullptr));
+  if (xcb_connection_has_error(c.get())) throw std::runtime_error("cannot connect to " + server.Display());
+  return c;
+}
 
 xcb_window_t Root(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
 

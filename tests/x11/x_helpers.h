@@ -9,12 +9,21 @@
 #include <vector>
 
 #include "raster/color.h"
+#include "support/xvfb.h"
 
 struct XcbFree {
   void operator()(void* p) const { std::free(p); }
 };
 template <class T>
 using XcbPtr = std::unique_ptr<T, XcbFree>;
+
+struct XcbDisconnect {
+  void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
+};
+using XcbConnection = std::unique_ptr<xcb_connection_t, XcbDisconnect>;
+
+// A new client connection to the server; throws when it fails.
+XcbConnection Connect(const Xvfb& server);
 
 xcb_window_t Root(xcb_connection_t* c);
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <fstream>
 
-#include "harness/process.h"
+#include "support/process.h"
 
 namespace e2e {
 namespace {

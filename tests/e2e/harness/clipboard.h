@@ -5,7 +5,7 @@
 #include <string>
 
 #include "harness/image.h"
-#include "harness/process.h"
+#include "support/process.h"
 
 namespace e2e {
 

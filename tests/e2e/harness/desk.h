@@ -1,5 +1,5 @@
 #pragma once
-// A desktop setting a test runs on: its display, window manager and compositor.
+// A desktop setting a test runs on: its window manager, compositor and screen size.
 #include <ostream>
 #include <string>
 
@@ -9,12 +9,11 @@ namespace e2e {
 
 struct Desk {
   const char* name;
-  int display;
   bool window_manager;
   bool compositor;
   int width = 1024, height = 768;
 };
-inline void PrintTo(const Desk& d, std::ostream* os) { *os << d.name << " on :" << d.display; }
+inline void PrintTo(const Desk& d, std::ostream* os) { *os << d.name; }
 inline std::string DeskName(const ::testing::TestParamInfo<Desk>& info) { return info.param.name; }
 
 }  // namespace e2e

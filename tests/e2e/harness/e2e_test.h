@@ -32,12 +32,6 @@ constexpr Point kBrowseButton{231 + 15, 3 + 13};
 constexpr Point kPanelBare{8, 15};  // the margin left of the quit button
 constexpr TColor kPanelColor = clMedGray;
 
-// Display numbers: every test names its own in its ServerOptions, so that tests run in
-// parallel never share an X server. In use: 60 to 86 (window 60-67 and 84, strokes 68,
-// toolbar 69, 70, 79, closing 71-73, hot key 74-76, 85 and 86, browse 77, 78, 82, 83,
-// copy 80, loupe 81, a fractional scale 87, held strokes 88 and 89, keyboard remap 100 and 101, clipboard keeper 102 and 103, shadows 104, pointer bursts 120-122, live keys 123); the fault tests 90-99 (X server gone 90-92, window manager
-// restart 93 and 94, gone 97 and 98, clipboard taken or paste cut 95, 96 and 99).
-// scripts/run.sh takes one of 95-98, trying 98 first.
 class E2ETest : public ::testing::Test {
  protected:
   // Starts the X server (and managers), the full-screen fixture with pattern 1 and,

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "harness/image.h"
-#include "harness/process.h"
+#include "support/process.h"
 #include "harness/x_client.h"
 
 namespace e2e {

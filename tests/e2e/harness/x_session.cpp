@@ -4,8 +4,6 @@
 
 #include <signal.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 #include "harness/wait.h"
@@ -18,13 +16,6 @@ const std::vector<std::string> kWindowManager{"openbox", "--sm-disable"};
 const std::vector<std::string> kCompositor{"picom", "--backend", "xrender", "--config", "/dev/null"};
 
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
-bool Accepts(const std::string& name) {
-  Display* d = XOpenDisplay(name.c_str());
-  if (!d) return false;
-  XCloseDisplay(d);
-  return true;
-}
 
 // Reads the root property or selection that tells a manager is up.
 bool WindowManagerReady(const std::string& name) {
@@ -63,22 +54,8 @@ bool CompositorReady(const std::string& name) {
 
 XSession::XSession(const ServerOptions& options, const TempDir& dir) : options_(options) {
   XSetErrorHandler(IgnoreErrors);
-  name_ = std::string(":").append(std::to_string(options.display));
-  const std::string lock = "/tmp/.X" + std::to_string(options.display) + "-lock";
-  // A lock left by a server that is gone is stale: Xvfb replaces it itself.
-  if (std::filesystem::exists(lock)) {
-    const long owner = std::atol(ReadFile(lock).c_str());
-    if (owner > 0 && kill(static_cast<pid_t>(owner), 0) == 0)
-      throw std::runtime_error("display " + name_ + " is in use by process " + std::to_string(owner));
-  }
-  const std::string screen =
-      std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
-  std::vector<std::string> argv{"Xvfb", name_, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
-  argv.insert(argv.end(), options.server_args.begin(), options.server_args.end());
-  server_ = std::make_unique<ChildProcess>(argv, std::vector<std::pair<std::string, std::string>>{},
-                                           dir.File("xvfb.log"));
-  if (!WaitUntil([&] { return server_->Running() && Accepts(name_); }, 10000ms))
-    throw std::runtime_error("Xvfb " + name_ + " did not come up: " + server_->Log());
+  server_ = std::make_unique<Xvfb>(options.width, options.height, options.server_args, dir.File("xvfb.log"));
+  name_ = server_->Display();
 
   const std::vector<std::pair<std::string, std::string>> env{{"DISPLAY", name_}};
   dir_ = dir.Path();
@@ -133,16 +110,7 @@ void XSession::StartCompositor() {
 XSession::~XSession() {
   compositor_.reset();
   wm_.reset();
-  const pid_t server = server_->Pid();
   server_.reset();
-  // A server killed by a test leaves its lock and socket behind: remove them when they are
-  // still its own.
-  const std::string lock = "/tmp/.X" + std::to_string(options_.display) + "-lock";
-  if (std::atol(ReadFile(lock).c_str()) == server) {
-    std::error_code ec;
-    std::filesystem::remove("/tmp/.X11-unix/X" + std::to_string(options_.display), ec);
-    std::filesystem::remove(lock, ec);
-  }
 }
 
 }  // namespace e2e

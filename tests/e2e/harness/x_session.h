@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "harness/process.h"
+#include "support/process.h"
+#include "support/xvfb.h"
 
 namespace e2e {
 
 struct ServerOptions {
-  int display = 0;  // each test its own number, so parallel runs never collide
   int width = 1024;
   int height = 768;
   bool window_manager = false;  // openbox
@@ -25,7 +25,7 @@ class XSession {
   ~XSession();
   const std::string& DisplayName() const { return name_; }
   const ServerOptions& Options() const { return options_; }
-  ChildProcess& Server() { return *server_; }
+  ChildProcess& Server() { return server_->Process(); }
   // The window manager, while one runs (nullptr otherwise).
   ChildProcess* WindowManager() { return wm_.get(); }
   // Kills the window manager (SIGKILL, as a crash) and waits until it has gone and the X
@@ -41,7 +41,8 @@ class XSession {
  private:
   ServerOptions options_;
   std::string name_;
-  std::unique_ptr<ChildProcess> server_, wm_, compositor_;
+  std::unique_ptr<Xvfb> server_;
+  std::unique_ptr<ChildProcess> wm_, compositor_;
   std::string dir_;
   int wm_starts_ = 0, compositor_starts_ = 0;
 };

@@ -8,14 +8,15 @@
 #include <utility>
 #include <vector>
 
-namespace e2e {
+using Environment = std::vector<std::pair<std::string, std::string>>;
 
 class ChildProcess {
  public:
-  // Starts argv[0] (searched in PATH) with the extra environment variables set and
-  // stdout and stderr written to log_path.
-  ChildProcess(const std::vector<std::string>& argv,
-               const std::vector<std::pair<std::string, std::string>>& env, const std::string& log_path);
+  // Starts argv[0] (searched in PATH) with the extra environment variables set and stdout
+  // and stderr written to log_path. keep_fd, when given, stays open in the child under its
+  // own number (for a server that reports through it).
+  ChildProcess(const std::vector<std::string>& argv, const Environment& env = {},
+               const std::string& log_path = "/dev/null", int keep_fd = -1);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -53,5 +54,3 @@ class TempDir {
 };
 
 std::string ReadFile(const std::string& path);
-
-}  // namespace e2e

@@ -1,4 +1,4 @@
-#include "harness/process.h"
+#include "support/process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,13 +12,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "harness/wait.h"
+#include "support/wait.h"
 
-namespace e2e {
-
-ChildProcess::ChildProcess(const std::vector<std::string>& argv,
-                           const std::vector<std::pair<std::string, std::string>>& env,
-                           const std::string& log_path)
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environment& env,
+                           const std::string& log_path, int keep_fd)
     : log_path_(log_path) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -38,6 +35,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     dup2(log_fd, 2);
     const int null_fd = open("/dev/null", O_RDONLY);
     if (null_fd >= 0) dup2(null_fd, 0);
+    if (keep_fd >= 0) fcntl(keep_fd, F_SETFD, 0);
     execvp(args[0], args.data());
     _exit(127);
   }
@@ -83,7 +81,7 @@ void ChildProcess::Stop() {
 std::string ChildProcess::Log() const { return ReadFile(log_path_); }
 
 TempDir::TempDir() {
-  char tmpl[] = "/tmp/lumi-e2e-XXXXXX";
+  char tmpl[] = "/tmp/lumi-test-XXXXXX";
   if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
   path_ = tmpl;
 }
@@ -100,4 +98,3 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-}  // namespace e2e

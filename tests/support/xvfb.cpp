@@ -1,0 +1,59 @@
+#include "support/xvfb.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The display number the server writes to the pipe once it accepts connections; nothing when
+// it ends first or the deadline passes.
+std::optional<std::string> ReadDisplayNumber(int fd, ChildProcess& server, Clock::time_point deadline) {
+  std::string number;
+  while (Clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) {
+      if (!server.Running()) return std::nullopt;
+      continue;
+    }
+    char c = 0;
+    if (read(fd, &c, 1) != 1) return std::nullopt;  // closed: the server gave up
+    if (c == '\n') return number.empty() ? std::nullopt : std::optional(number);
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    number += c;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Xvfb::Xvfb(int width, int height, const std::vector<std::string>& options, const std::string& log_path) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  // A server that fails at start (out of resources for a moment) is started again until the
+  // deadline.
+  while (Clock::now() < deadline) {
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    std::vector<std::string> argv{"Xvfb",     "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0", screen,
+                                  "-nolisten", "tcp",       "-noreset"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    process_ = std::make_unique<ChildProcess>(argv, Environment{}, log_path, pipe_fds[1]);
+    close(pipe_fds[1]);
+    const std::optional<std::string> number = ReadDisplayNumber(pipe_fds[0], *process_, deadline);
+    close(pipe_fds[0]);
+    if (number) {
+      display_ = ":" + *number;
+      return;
+    }
+    process_->Stop();
+  }
+  throw std::runtime_error("Xvfb did not come up: " + (process_ ? process_->Log() : std::string()));
+}
