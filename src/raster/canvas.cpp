@@ -250,7 +250,8 @@ void TCanvas::Rectangle(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
   const TPaint pen = SolidPaint(Pen.Color, Pen.Mode);
   const bool fill = Has(Brush);
   if (!Has(Pen)) {
-    if (fill) PaintRect(b, dirty, x1, y1, x2, y2, brush);
+    // Without an outline the platform fills one pixel short of the right and bottom edges.
+    if (fill) PaintRect(b, dirty, x1, y1, x2 - 1, y2 - 1, brush);
   } else if (Pen.Width <= 1) {
     PaintRect(b, dirty, x1, y1, x2, y1 + 1, pen);
     if (y2 - 1 > y1) PaintRect(b, dirty, x1, y2 - 1, x2, y2, pen);

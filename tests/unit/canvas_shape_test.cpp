@@ -155,6 +155,34 @@ TEST(Rectangle, OnePixelPenOutlinesTheBorderAndFillsInside) {
                             "......."}));
 }
 
+// Without an outline the fill stops one pixel short of the right and bottom edges, as the
+// platform's Rectangle does with a null pen; corners given in any order are sorted first.
+TEST(Rectangle, ClearPenFillsOnePixelLessInWidthAndHeight) {
+  for (bool reversed : {false, true}) {
+    TBitmap b(7, 6);
+    TCanvas& cv = b.Canvas();
+    cv.Pen.Style = psClear;
+    cv.Brush.SetColor(clRed);
+    if (reversed) cv.Rectangle(6, 5, 1, 1);
+    else cv.Rectangle(1, 1, 6, 5);
+    EXPECT_EQ(Picture(b), (std::vector<std::string>{
+                              ".......",
+                              ".RRRR..",
+                              ".RRRR..",
+                              ".RRRR..",
+                              ".......",
+                              "......."}))
+        << reversed;
+  }
+  TBitmap b(5, 5);
+  int changes = 0;
+  b.Canvas().OnChange = [&](const TCanvasRect&) { ++changes; };
+  b.Canvas().Pen.Style = psClear;
+  b.Canvas().Rectangle(2, 0, 3, 5);  // one column wide: nothing left to fill
+  EXPECT_EQ(Picture(b), (std::vector<std::string>{".....", ".....", ".....", ".....", "....."}));
+  EXPECT_EQ(changes, 0);
+}
+
 class WidePenRectangle : public ::testing::TestWithParam<int> {};
 
 // Clearing the ink layer draws a Rectangle over it with whatever pen width the last
