@@ -17,14 +17,16 @@ template <class Put>
 void ForEachLinePixel(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::int64_t width,
                       std::int64_t height, Put&& put) {
   const bool x_major = std::llabs(x1 - x0) >= std::llabs(y1 - y0);
-  // Walk along the major axis a, stepping the minor axis b at round(i * db / da), ties
-  // away from the start.
+  // Walk along the major axis a, stepping the minor axis b at round(i * db / da), a tie
+  // to the smaller coordinate: towards the start when b grows, away from it when b falls.
   const std::int64_t a0 = x_major ? x0 : y0, b0 = x_major ? y0 : x0;
   const std::int64_t da_signed = x_major ? x1 - x0 : y1 - y0, db_signed = x_major ? y1 - y0 : x1 - x0;
   const std::int64_t a_size = x_major ? width : height, b_size = x_major ? height : width;
   const std::int64_t da = std::llabs(da_signed), db = std::llabs(db_signed);
   if (da == 0) return;
   const std::int64_t sa = da_signed > 0 ? 1 : -1, sb = db_signed >= 0 ? 1 : -1;
+  // o(i) = floor((2 i db + tie) / (2 da)): tie == da rounds a half up, da - 1 down.
+  const std::int64_t tie = sb > 0 ? da - 1 : da;
 
   // Steps i in [0, da) whose major coordinate a0 + sa * i lies in [0, a_size).
   std::int64_t lo = 0, hi = da - 1;
@@ -35,7 +37,7 @@ void ForEachLinePixel(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::in
     lo = std::max(lo, a0 - (a_size - 1));
     hi = std::min(hi, a0);
   }
-  // The minor offset o(i) = floor((2 i db + da) / (2 da)) must keep b0 + sb * o in [0, b_size).
+  // The minor offset o(i) must keep b0 + sb * o in [0, b_size).
   std::int64_t o_lo = sb > 0 ? -b0 : b0 - (b_size - 1);
   std::int64_t o_hi = sb > 0 ? b_size - 1 - b0 : b0;
   o_lo = std::max<std::int64_t>(o_lo, 0);
@@ -43,15 +45,17 @@ void ForEachLinePixel(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::in
   if (db == 0) {
     if (o_lo > 0) return;
   } else {
-    // o(i) >= k  <=>  i >= ceil((2k - 1) da / (2 db));  o(i) <= k  <=>  i < ceil((2k + 1) da / (2 db)).
-    const __int128 i_min = raster::CeilDiv128(static_cast<__int128>(2 * o_lo - 1) * da, 2 * static_cast<__int128>(db));
-    const __int128 i_max = raster::CeilDiv128(static_cast<__int128>(2 * o_hi + 1) * da, 2 * static_cast<__int128>(db)) - 1;
+    // o(i) >= k  <=>  i >= ceil((2 k da - tie) / (2 db));
+    // o(i) <= k  <=>  i < ceil((2 (k + 1) da - tie) / (2 db)).
+    const __int128 i_min = raster::CeilDiv128(static_cast<__int128>(2 * o_lo) * da - tie, 2 * static_cast<__int128>(db));
+    const __int128 i_max =
+        raster::CeilDiv128(static_cast<__int128>(2 * (o_hi + 1)) * da - tie, 2 * static_cast<__int128>(db)) - 1;
     if (i_min > lo) lo = static_cast<std::int64_t>(std::min<__int128>(i_min, hi + 1));
     if (i_max < hi) hi = static_cast<std::int64_t>(std::max<__int128>(i_max, lo - 1));
   }
   if (lo > hi) return;
 
-  const __int128 num = static_cast<__int128>(2) * lo * db + da;
+  const __int128 num = static_cast<__int128>(2) * lo * db + tie;
   std::int64_t o = static_cast<std::int64_t>(num / (2 * da));
   std::int64_t rem = static_cast<std::int64_t>(num % (2 * da));
   for (std::int64_t i = lo; i <= hi; ++i) {

@@ -38,6 +38,33 @@ TEST(ThinLine, SteepAndBackwardsLinesStopBeforeTheEnd) {
                             "...#."}));
 }
 
+// A step that lands exactly halfway between two rows (or columns) takes the smaller one,
+// so a line and its reverse cover the same pixels between their ends.
+TEST(ThinLine, HalfwayStepTakesTheSmallerCoordinateEitherWay) {
+  const struct {
+    int x0, y0, x1, y1;
+    std::vector<std::string> picture;
+  } cases[] = {
+      {0, 0, 6, 3, {"##......", "..##....", "....##..", "........", "........"}},
+      {6, 3, 0, 0, {".#......", "..##....", "....##..", "......#.", "........"}},
+      {1, 0, 3, 4, {".#......", ".#......", "..#.....", "..#.....", "........"}},
+      {3, 4, 1, 0, {"........", ".#......", "..#.....", "..#.....", "...#...."}},
+  };
+  for (const auto& c : cases) {
+    TBitmap b(8, 5);
+    b.Canvas().MoveTo(c.x0, c.y0);
+    b.Canvas().LineTo(c.x1, c.y1);
+    EXPECT_EQ(Picture(b), c.picture) << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1;
+  }
+  for (bool reverse : {false, true}) {
+    TBitmap b(12, 12);
+    b.Canvas().MoveTo(reverse ? 10 : 8, reverse ? 9 : 8);
+    b.Canvas().LineTo(reverse ? 8 : 10, reverse ? 8 : 9);
+    EXPECT_EQ(b.Pixel(9, 8), clBlack) << reverse;
+    EXPECT_EQ(b.Pixel(9, 9), clWhite) << reverse;
+  }
+}
+
 TEST(ThinLine, ZeroLengthDrawsNothing) {
   TBitmap b(4, 4);
   int changes = 0;
@@ -49,22 +76,31 @@ TEST(ThinLine, ZeroLengthDrawsNothing) {
 }
 
 // A line from far outside crosses the surface on exactly the pixels of the same line
-// walked in full: the clipping skips steps, it does not move them.
+// walked in full: the clipping skips steps, it does not move them, and keeps the rule for
+// halfway steps (the second and third lines have one at every other step).
 TEST(ThinLine, ClippingKeepsThePixelsOfTheWholeLine) {
-  const std::int64_t x0 = -3'000'000'000LL, y0 = -1'000'000'017LL, x1 = 3'000'000'011LL, y1 = 1'000'000'003LL;
-  TBitmap b(40, 30);
-  b.Canvas().MoveTo(x0, y0);
-  b.Canvas().LineTo(x1, y1);
-  // The reference: o(i) = round(i * dy / dx) along the major axis, end excluded.
-  const __int128 dx = x1 - x0, dy = y1 - y0;
-  int drawn = 0;
-  for (int x = 0; x < 40; ++x) {
-    const __int128 i = x - x0;
-    const std::int64_t y = y0 + static_cast<std::int64_t>((2 * i * dy + dx) / (2 * dx));
-    for (int yy = 0; yy < 30; ++yy) EXPECT_EQ(b.Pixel(x, yy) == clBlack, yy == y) << x << "," << yy;
-    drawn += (y >= 0 && y < 30);
+  const struct {
+    std::int64_t x0, y0, x1, y1;
+  } lines[] = {{-3'000'000'000LL, -1'000'000'017LL, 3'000'000'011LL, 1'000'000'003LL},
+               {-2'000'000'000LL, -1'000'000'000LL, 2'000'000'000LL, 1'000'000'000LL},
+               {-2'000'000'000LL, 1'000'000'010LL, 2'000'000'000LL, -999'999'990LL}};
+  for (const auto& l : lines) {
+    TBitmap b(40, 30);
+    b.Canvas().MoveTo(l.x0, l.y0);
+    b.Canvas().LineTo(l.x1, l.y1);
+    // The reference: o(i) = round(i * |dy| / dx) along the major axis, a tie to the
+    // smaller y, end excluded.
+    const __int128 dx = l.x1 - l.x0, dy = l.y1 > l.y0 ? l.y1 - l.y0 : l.y0 - l.y1;
+    int drawn = 0;
+    for (int x = 0; x < 40; ++x) {
+      const __int128 i = x - l.x0;
+      const std::int64_t y = l.y1 > l.y0 ? l.y0 + static_cast<std::int64_t>((2 * i * dy + dx - 1) / (2 * dx))
+                                         : l.y0 - static_cast<std::int64_t>((2 * i * dy + dx) / (2 * dx));
+      for (int yy = 0; yy < 30; ++yy) EXPECT_EQ(b.Pixel(x, yy) == clBlack, yy == y) << x << "," << yy;
+      drawn += (y >= 0 && y < 30);
+    }
+    EXPECT_GT(drawn, 5);
   }
-  EXPECT_GT(drawn, 0);
 }
 
 // Pixel centre (px + 0.5, py + 0.5) against the segment, in long double.
