@@ -15,20 +15,23 @@ struct TDiscCache {
 };
 thread_local TDiscCache disc_cache;
 
-// On the row at doubled offset v from the centre, the disc holds the pixels with
-// |2 px + 1 - 2 cx| <= s, s = isqrt(w^2 - v^2): columns [cx - h, cx + h), h = (s + 1) / 2.
+// On the row at doubled offset v from the centre, the disc holds the pixels whose doubled
+// offset from the centre is at most s = isqrt(w^2 - v^2). For an even width the centre is
+// a pixel corner: columns [cx - h, cx + h), h = (s + 1) / 2; for an odd width it is the
+// centre of pixel cx: columns [cx - h, cx + h + 1), h = s / 2.
 std::int64_t DiscHalf(std::int64_t w, std::int64_t v) {
   const auto s = static_cast<std::int64_t>(raster::ISqrt(static_cast<std::uint64_t>(w * w - v * v)));
-  return (s + 1) >> 1;
+  return (s + 1 - (w & 1)) >> 1;
 }
 
 const std::int32_t* DiscHalfSpans(std::int64_t w) {
   if (w > kMaxCachedWidth) return nullptr;
   if (disc_cache.width != w) {
     disc_cache.width = w;
-    disc_cache.half.assign(static_cast<std::size_t>((w + 1) / 2), 0);
-    for (std::int64_t j = 0; 2 * j + 1 <= w; ++j)
-      disc_cache.half[j] = static_cast<std::int32_t>(DiscHalf(w, 2 * j + 1));
+    disc_cache.half.assign(static_cast<std::size_t>(w / 2 + 1), 0);
+    const std::int64_t odd = w & 1;
+    for (std::int64_t j = 0; 2 * j + 1 - odd <= w; ++j)
+      disc_cache.half[j] = static_cast<std::int32_t>(DiscHalf(w, 2 * j + 1 - odd));
   }
   return disc_cache.half.data();
 }
@@ -37,13 +40,14 @@ const std::int32_t* DiscHalfSpans(std::int64_t w) {
 
 TCapsuleRows::TCapsuleRows(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, int pen_width,
                            std::int64_t width, std::int64_t height)
-    : width_(width), height_(height), w_(std::max(pen_width, 0)), x0_(x0), y0_(y0), x1_(x1), y1_(y1) {
+    : width_(width), height_(height), w_(std::max(pen_width, 0)), odd_(w_ & 1), x0_(x0), y0_(y0), x1_(x1), y1_(y1) {
   // Clip the segment to the surface grown by more than the radius: whatever lies within
   // the radius of a surface pixel is kept, so the visible pixels do not change.
   const double margin = static_cast<double>(w_ / 2 + 2);
   const double bx0 = -margin, by0 = -margin;
   const double bx1 = static_cast<double>(width) + margin, by1 = static_cast<double>(height) + margin;
-  const double fx0 = static_cast<double>(x0), fy0 = static_cast<double>(y0);
+  const double centre = odd_ ? 0.5 : 0.0;
+  const double fx0 = static_cast<double>(x0) + centre, fy0 = static_cast<double>(y0) + centre;
   const double dx = static_cast<double>(x1 - x0), dy = static_cast<double>(y1 - y0);
   double t0 = 0.0, t1 = 1.0;
   auto clip = [&](double p, double q) {  // keeps t with p * t <= q
@@ -93,10 +97,9 @@ TCapsuleRows::TCapsuleRows(std::int64_t x0, std::int64_t y0, std::int64_t x1, st
       lo_[2] = low[0], lo_[3] = low[1], hi_[2] = high[0], hi_[3] = high[1];
     } else {  // horizontal: the rows within the radius, whole
       lo_[2] = -HUGE_VAL, hi_[2] = HUGE_VAL;
+      // No row centre lies on an edge: both are a half-integer off the centres.
       a_min_ = std::max(a_min_, -radius);
-      // Half-open across: an odd width puts rows exactly on both edges, and only one of
-      // them belongs to a line w pixels wide. Even widths have no row on an edge.
-      a_max_ = std::min(a_max_, std::nextafter(radius, 0.0));
+      a_max_ = std::min(a_max_, radius);
     }
     const double qy = fy0 + t1 * dy;
     ylo = std::min(py_, qy);

@@ -1,8 +1,9 @@
 #pragma once
 // Which pixels a line covers. A one-pixel line: Bresenham's pixels from the start up to,
 // not including, the end point. A wide line: the pixels whose centre lies within half
-// the width of the segment (a capsule), so its ends are exactly the disc
-// Ellipse(x - w/2, y - w/2, x + w/2, y + w/2) for an even width w.
+// the width of the segment (a capsule). The segment joins the pixel corners (x, y) for an
+// even width w and the pixel centres (x + 0.5, y + 0.5) for an odd one, so its ends are
+// exactly the disc Ellipse(x - w/2, y - w/2, x - w/2 + w, y - w/2 + w).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -89,12 +90,15 @@ class TCapsuleRows {
   static bool CentresIn(double lo, double hi, std::int64_t limit, std::int64_t& l, std::int64_t& r);
 
   std::int64_t width_, height_;
-  std::int64_t w_;  // pen width: the diameter in pixels
+  std::int64_t w_;    // pen width: the diameter in pixels
+  std::int64_t odd_;  // 1 for an odd width, whose path runs through pixel centres
   std::int64_t top_ = 0, bottom_ = 0;
   // End discs, kept exact in integers; an end clipped away lies far off the surface.
   bool disc0_ = false, disc1_ = false;
   std::int64_t x0_, y0_, x1_, y1_;
-  const std::int32_t* disc_half_ = nullptr;  // the disc's columns [cx - h, cx + h) by |row offset|
+  // The disc's columns [cx - h, cx + h + odd) by row: index (v - 1 + odd) / 2 for the
+  // doubled row offset v.
+  const std::int32_t* disc_half_ = nullptr;
   // The band between the ends, in pixel-corner coordinates: on the row through y + 0.5,
   // with a = y + 0.5 - py, it spans X from max(lo0 + a lo1, lo2 + a lo3) to
   // min(hi0 + a hi1, hi2 + a hi3), for a within [a_min, a_max].
@@ -130,18 +134,18 @@ inline bool TCapsuleRows::CentresIn(double lo, double hi, std::int64_t limit, st
 
 inline bool TCapsuleRows::DiscRow(std::int64_t cx, std::int64_t cy, std::int64_t y, std::int64_t& l,
                                   std::int64_t& r) const {
-  const std::int64_t v = std::llabs(2 * y + 1 - 2 * cy);
+  const std::int64_t v = std::llabs(2 * y + 1 - 2 * cy - odd_);
   if (v > w_) return false;
   std::int64_t h;
   if (disc_half_) {
-    h = disc_half_[(v - 1) / 2];
+    h = disc_half_[(v - 1 + odd_) / 2];
   } else {
     const auto s = static_cast<std::int64_t>(raster::ISqrt(static_cast<std::uint64_t>(w_ * w_ - v * v)));
-    h = (s + 1) >> 1;
+    h = (s + 1 - odd_) >> 1;
   }
   l = cx - h;
-  r = cx + h;
-  return h > 0;
+  r = cx + h + odd_;
+  return l < r;
 }
 
 inline bool TCapsuleRows::BandRow(std::int64_t y, std::int64_t& l, std::int64_t& r) const {

@@ -118,7 +118,8 @@ struct Segment {
 
 class WideLineCapsule : public ::testing::TestWithParam<Segment> {};
 
-// A wide line covers the pixels whose centre lies within half its width of the segment.
+// A wide line covers the pixels whose centre lies within half its width of the segment,
+// which joins the pixel corners for an even width and the pixel centres for an odd one.
 TEST_P(WideLineCapsule, IsTheCapsuleAroundTheSegment) {
   const Segment s = GetParam();
   TBitmap b(48, 40);
@@ -126,10 +127,10 @@ TEST_P(WideLineCapsule, IsTheCapsuleAroundTheSegment) {
   cv.Pen.Width = s.width;
   cv.MoveTo(s.x0, s.y0);
   cv.LineTo(s.x1, s.y1);
-  const long double r = s.width / 2.0L;
+  const long double r = s.width / 2.0L, c = s.width % 2 == 1 ? 0.5L : 0.0L;
   for (int y = 0; y < b.Height(); ++y)
     for (int x = 0; x < b.Width(); ++x) {
-      const long double d = DistanceToSegment(x + 0.5L, y + 0.5L, s.x0, s.y0, s.x1, s.y1);
+      const long double d = DistanceToSegment(x + 0.5L, y + 0.5L, s.x0 + c, s.y0 + c, s.x1 + c, s.y1 + c);
       if (d < r - 1e-9L) {
         EXPECT_EQ(b.Pixel(x, y), clBlack) << x << "," << y;
       } else if (d > r + 1e-9L) {
@@ -142,28 +143,31 @@ INSTANTIATE_TEST_SUITE_P(, WideLineCapsule,
                          ::testing::Values(Segment{5, 20, 40, 20, 6}, Segment{20, 3, 20, 35, 8},
                                            Segment{6, 6, 40, 30, 18}, Segment{40, 5, 8, 33, 12},
                                            Segment{10, 30, 13, 8, 14}, Segment{-30, -20, 70, 50, 9},
-                                           Segment{24, 20, 24, 20, 18}));
+                                           Segment{24, 20, 24, 20, 18}, Segment{7, 31, 41, 9, 7},
+                                           Segment{20, 4, 22, 36, 15}, Segment{24, 20, 24, 20, 11}));
 
 struct CapCase {
-  int radius, dx, dy;
+  int width, dx, dy;
 };
 class WideLineCap : public ::testing::TestWithParam<CapCase> {};
 
 // Behind its start point a line of width 2R is exactly the dot Ellipse(x-R, y-R, x+R, y+R),
 // and a line of no length is that dot: strokes start with the dot and go on with lines.
+// An odd width w ends in the dot of size w around the pixel (x, y).
 TEST_P(WideLineCap, CoincidesWithTheDot) {
   const CapCase c = GetParam();
-  const int x = 24, y = 22, R = c.radius;
+  const int x = 24, y = 22, w = c.width, left = x - w / 2, top = y - w / 2;
   TBitmap line(48, 44), dot(48, 44);
-  line.Canvas().Pen.Width = 2 * R;
+  line.Canvas().Pen.Width = w;
   line.Canvas().MoveTo(x, y);
   line.Canvas().LineTo(x + c.dx, y + c.dy);
   dot.Canvas().Pen.Width = 0;
   dot.Canvas().Brush.SetColor(clBlack);
-  dot.Canvas().Ellipse(x - R, y - R, x + R, y + R);
+  dot.Canvas().Ellipse(left, top, left + w, top + w);
+  const double centre = w % 2 == 1 ? 0.5 : 0.0;
   for (int py = 0; py < 44; ++py)
     for (int px = 0; px < 48; ++px) {
-      const double along = (px + 0.5 - x) * c.dx + (py + 0.5 - y) * c.dy;
+      const double along = (px + 0.5 - x - centre) * c.dx + (py + 0.5 - y - centre) * c.dy;
       if (along < 0 || (c.dx == 0 && c.dy == 0)) {
         EXPECT_EQ(line.Pixel(px, py), dot.Pixel(px, py)) << px << "," << py;
       }
@@ -171,9 +175,10 @@ TEST_P(WideLineCap, CoincidesWithTheDot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, WideLineCap,
-                         ::testing::Values(CapCase{3, 15, 0}, CapCase{4, 0, -12}, CapCase{6, 11, 7},
-                                           CapCase{7, -13, 9}, CapCase{9, 20, 1}, CapCase{9, 0, 0},
-                                           CapCase{3, 0, 0}));
+                         ::testing::Values(CapCase{6, 15, 0}, CapCase{8, 0, -12}, CapCase{12, 11, 7},
+                                           CapCase{14, -13, 9}, CapCase{18, 20, 1}, CapCase{18, 0, 0},
+                                           CapCase{6, 0, 0}, CapCase{3, 15, 0}, CapCase{7, 0, -12},
+                                           CapCase{13, -13, 9}, CapCase{19, 20, 1}, CapCase{9, 0, 0}));
 
 // One segment is drawn on two surfaces in a row; a smaller surface must get its own,
 // clipped rows, identical to the larger one's where both exist.
@@ -210,6 +215,46 @@ TEST(WideLine, HorizontalLineIsExactlyItsWidthHigh) {
   cv.MoveTo(4, 8);
   cv.LineTo(12, 8);
   for (int x = 0; x < 16; ++x) EXPECT_EQ(b.Pixel(x, 7) == clBlack, x >= 1 && x < 15) << x;
+}
+
+// A line of odd width is centred on the pixel its path runs through, one of even width on
+// the pixel corner: width 3 along y = 12 covers rows 11..13, width 4 rows 10..13.
+TEST(WideLine, OddWidthIsCentredOnThePixelEvenWidthOnItsCorner) {
+  const struct {
+    int width, first, last;
+  } cases[] = {{2, 11, 12}, {3, 11, 13}, {4, 10, 13}, {5, 10, 14}, {9, 8, 16}, {18, 3, 20}};
+  for (const auto& c : cases)
+    for (bool vertical : {false, true}) {
+      TBitmap b(24, 24);
+      TCanvas& cv = b.Canvas();
+      cv.Pen.Width = c.width;
+      if (vertical) {
+        cv.MoveTo(12, 2);
+        cv.LineTo(12, 21);
+      } else {
+        cv.MoveTo(2, 12);
+        cv.LineTo(21, 12);
+      }
+      for (int i = 0; i < 24; ++i) {
+        const TColor across = vertical ? b.Pixel(i, 11) : b.Pixel(11, i);
+        EXPECT_EQ(across == clBlack, i >= c.first && i <= c.last)
+            << "width " << c.width << (vertical ? " column " : " row ") << i;
+      }
+    }
+  // The round ends of width 3 are the 3 x 3 block around the end pixels.
+  TBitmap b(12, 7);
+  TCanvas& cv = b.Canvas();
+  cv.Pen.Width = 3;
+  cv.MoveTo(3, 3);
+  cv.LineTo(8, 3);
+  EXPECT_EQ(Picture(b), (std::vector<std::string>{
+                            "............",
+                            "............",
+                            "..########..",
+                            "..########..",
+                            "..########..",
+                            "............",
+                            "............"}));
 }
 
 TEST(Pen, ClearPenDrawsNoLineButMovesThePen) {
