@@ -10,7 +10,7 @@
 namespace {
 
 // picom takes its time to start and to repaint.
-constexpr int kPicomDeadline = 8000;
+constexpr std::chrono::milliseconds kPicomDeadline{8000};
 
 TEST(Compositor, HiddenWindowIsLeftOutOfTheCapture) {
   Xvfb server(320, 240);
@@ -20,8 +20,8 @@ TEST(Compositor, HiddenWindowIsLeftOutOfTheCapture) {
   MapWindow(other.get(), 0, 0, 320, 240, clLime);
   const xcb_window_t w = MapWindow(app.get(), 40, 40, 100, 80, clRed);
   ChildProcess picom({"picom", "--backend", "xrender", "--no-fading-openclose"}, {{"DISPLAY", server.Display()}});
-  ASSERT_TRUE(Eventually([&] { return X11CompositorRunning(app.get(), 0); }, kPicomDeadline)) << "picom did not start";
-  ASSERT_TRUE(Eventually([&] { return RootPixel(app.get(), 90, 80) == clRed; }, kPicomDeadline)) << "the window is not shown";
+  ASSERT_TRUE(WaitUntil([&] { return X11CompositorRunning(app.get(), 0); }, kPicomDeadline)) << "picom did not start";
+  ASSERT_TRUE(WaitUntil([&] { return RootPixel(app.get(), 90, 80) == clRed; }, kPicomDeadline)) << "the window is not shown";
 
   X11SetHidden(app.get(), w, true);
   TBitmap shot(320, 240);
@@ -31,7 +31,7 @@ TEST(Compositor, HiddenWindowIsLeftOutOfTheCapture) {
   EXPECT_EQ(shot.Pixel(139, 119), clLime);
 
   X11SetHidden(app.get(), w, false);
-  EXPECT_TRUE(Eventually([&] { return RootPixel(app.get(), 90, 80) == clRed; }, kPicomDeadline)) << "the window did not come back";
+  EXPECT_TRUE(WaitUntil([&] { return RootPixel(app.get(), 90, 80) == clRed; }, kPicomDeadline)) << "the window did not come back";
 }
 
 }  // namespace

@@ -61,19 +61,19 @@ class WindowManagerTest : public ::testing::Test {
 
 TEST_F(WindowManagerTest, KeyPixelsShowTheDesktopThroughTheFrame) {
   const xcb_window_t w = OpenManagedWindow(60, 40, clRed);
-  ASSERT_TRUE(Eventually([&] { return ScreenShows(w, 5, 5, clRed); }));
+  ASSERT_TRUE(WaitUntil([&] { return ScreenShows(w, 5, 5, clRed); }));
   for (int y = 10; y < 20; ++y)
     for (int x = 10; x < 30; ++x) picture[std::size_t(y) * width + x] = ToPixel(KeyColor);
   X11KeyShape shape(app.get(), w, false);
   shape.SetAll(PixelBufferSource(picture.data(), width, height, width), ToPixel(KeyColor));
-  EXPECT_TRUE(Eventually([&] { return ScreenShows(w, 15, 15, kDesktop); })) << "key pixel not see-through";
+  EXPECT_TRUE(WaitUntil([&] { return ScreenShows(w, 15, 15, kDesktop); })) << "key pixel not see-through";
   EXPECT_TRUE(ScreenShows(w, 5, 5, clRed)) << "ink not shown";
   EXPECT_TRUE(ScreenShows(w, 35, 25, clRed)) << "ink not shown";
 }
 
 TEST_F(WindowManagerTest, ChangedAreaLandsOnTheFrameWhereTheWindowLies) {
   const xcb_window_t w = OpenManagedWindow(60, 40, clRed);
-  ASSERT_TRUE(Eventually([&] { return ScreenShows(w, 5, 5, clRed); }));
+  ASSERT_TRUE(WaitUntil([&] { return ScreenShows(w, 5, 5, clRed); }));
   picture[std::size_t(30) * width + 50] = ToPixel(KeyColor);
   X11KeyShape shape(app.get(), w, false);
   const PixelBufferSource src(picture.data(), width, height, width);
@@ -81,7 +81,7 @@ TEST_F(WindowManagerTest, ChangedAreaLandsOnTheFrameWhereTheWindowLies) {
   for (int y = 10; y < 20; ++y)
     for (int x = 10; x < 30; ++x) picture[std::size_t(y) * width + x] = ToPixel(KeyColor);
   shape.Update(src, ToPixel(KeyColor), Rect(5, 5, 35, 25));
-  EXPECT_TRUE(Eventually([&] { return ScreenShows(w, 10, 10, kDesktop) && ScreenShows(w, 29, 19, kDesktop); }))
+  EXPECT_TRUE(WaitUntil([&] { return ScreenShows(w, 10, 10, kDesktop) && ScreenShows(w, 29, 19, kDesktop); }))
       << "changed key pixels not see-through";
   EXPECT_TRUE(ScreenShows(w, 9, 10, clRed)) << "ink beside the change lost";
   EXPECT_TRUE(ScreenShows(w, 30, 19, clRed)) << "ink beside the change lost";
@@ -93,7 +93,7 @@ TEST_F(WindowManagerTest, ChangedAreaLandsOnTheFrameWhereTheWindowLies) {
 // which for many boxes costs the server seconds: the window itself must not carry one.
 TEST_F(WindowManagerTest, ManagerIsGivenNoBoundingShapeToCopy) {
   const xcb_window_t w = OpenManagedWindow(60, 40, clRed);
-  ASSERT_TRUE(Eventually([&] { return ScreenShows(w, 5, 5, clRed); }));
+  ASSERT_TRUE(WaitUntil([&] { return ScreenShows(w, 5, 5, clRed); }));
   for (int y = 0; y < height; ++y)
     for (int x = (y & 1); x < width; x += 2) picture[std::size_t(y) * width + x] = ToPixel(KeyColor);
   X11KeyShape shape(app.get(), w, false);
@@ -102,7 +102,7 @@ TEST_F(WindowManagerTest, ManagerIsGivenNoBoundingShapeToCopy) {
       xcb_shape_query_extents_reply(app.get(), xcb_shape_query_extents(app.get(), w), nullptr));
   ASSERT_TRUE(extents);
   EXPECT_FALSE(extents->bounding_shaped);
-  EXPECT_TRUE(Eventually([&] { return ScreenShows(w, 1, 1, kDesktop) && ScreenShows(w, 0, 1, clRed); }))
+  EXPECT_TRUE(WaitUntil([&] { return ScreenShows(w, 1, 1, kDesktop) && ScreenShows(w, 0, 1, clRed); }))
       << "half-tone not see-through between its dots";
 }
 
@@ -111,7 +111,7 @@ TEST_F(WindowManagerTest, ManagerIsGivenNoBoundingShapeToCopy) {
 // ink). The manager's windows hidden beneath ours must be unmapped before the shape is set.
 TEST_F(WindowManagerTest, ManagerWindowsBeneathOursAreSetAsideWhileShaped) {
   const xcb_window_t w = OpenManagedWindow(60, 40, clRed);
-  ASSERT_TRUE(Eventually([&] { return ScreenShows(w, 5, 5, clRed); }));
+  ASSERT_TRUE(WaitUntil([&] { return ScreenShows(w, 5, 5, clRed); }));
   const xcb_window_t frame = X11FrameOf(app.get(), w);
   ASSERT_NE(frame, 0u);
   auto viewable_beneath = [&] {
@@ -132,19 +132,19 @@ TEST_F(WindowManagerTest, ManagerWindowsBeneathOursAreSetAsideWhileShaped) {
   X11KeyShape shape(app.get(), w, false);
   shape.SetAll(PixelBufferSource(picture.data(), width, height, width), ToPixel(KeyColor));
   EXPECT_TRUE(viewable_beneath().empty());
-  EXPECT_TRUE(Eventually([&] { return ScreenShows(w, 1, 1, kDesktop) && ScreenShows(w, 0, 1, clRed); }))
+  EXPECT_TRUE(WaitUntil([&] { return ScreenShows(w, 1, 1, kDesktop) && ScreenShows(w, 0, 1, clRed); }))
       << "half-tone not see-through between its dots";
   shape.Clear();
-  EXPECT_TRUE(Eventually([&] { return ScreenShows(w, 1, 1, KeyColor); })) << "key pixel not opaque again";
+  EXPECT_TRUE(WaitUntil([&] { return ScreenShows(w, 1, 1, KeyColor); })) << "key pixel not opaque again";
 }
 
 TEST_F(WindowManagerTest, HiddenWindowAndFrameLeaveTheScreen) {
   const xcb_window_t w = OpenManagedWindow(60, 40, clRed);
-  ASSERT_TRUE(Eventually([&] { return ScreenShows(w, 30, 20, clRed); }));
+  ASSERT_TRUE(WaitUntil([&] { return ScreenShows(w, 30, 20, clRed); }));
   X11SetHidden(app.get(), w, true);
-  EXPECT_TRUE(Eventually([&] { return ScreenShows(w, 30, 20, kDesktop) && ScreenShows(w, 0, 0, kDesktop); }));
+  EXPECT_TRUE(WaitUntil([&] { return ScreenShows(w, 30, 20, kDesktop) && ScreenShows(w, 0, 0, kDesktop); }));
   X11SetHidden(app.get(), w, false);
-  EXPECT_TRUE(Eventually([&] {
+  EXPECT_TRUE(WaitUntil([&] {
     return ScreenShows(w, 30, 20, clRed) && ScreenShows(w, 0, 0, clRed);
   }));
 }

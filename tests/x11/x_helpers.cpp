@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
-#include <thread>
 
 XcbConnection Connect(const Xvfb& server) {
   XcbConnection c(xcb_connect(server.Display().c_str(), nullptr));
@@ -137,15 +136,6 @@ std::vector<XcbPtr<xcb_generic_event_t>> DrainEvents(xcb_connection_t* c) {
   return events;
 }
 
-bool Eventually(const std::function<bool()>& condition, int deadline_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 xcb_atom_t Intern(xcb_connection_t* c, const char* name) {
   XcbPtr<xcb_intern_atom_reply_t> r(
       xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr));
@@ -154,13 +144,13 @@ xcb_atom_t Intern(xcb_connection_t* c, const char* name) {
 
 bool WaitForWindowManager(xcb_connection_t* c, int deadline_ms) {
   const xcb_atom_t check = Intern(c, "_NET_SUPPORTING_WM_CHECK");
-  return Eventually(
+  return WaitUntil(
       [&] {
         XcbPtr<xcb_get_property_reply_t> r(
             xcb_get_property_reply(c, xcb_get_property(c, 0, Root(c), check, XCB_ATOM_WINDOW, 0, 1), nullptr));
         return r && xcb_get_property_value_length(r.get()) == 4;
       },
-      deadline_ms);
+      std::chrono::milliseconds(deadline_ms));
 }
 
 xcb_window_t MapManagedWindow(xcb_connection_t* c, int x, int y, int w, int h, std::uint32_t event_mask) {
@@ -176,12 +166,12 @@ xcb_window_t MapManagedWindow(xcb_connection_t* c, int x, int y, int w, int h, s
   for (int attempt = 0; attempt < 5; ++attempt) {
     xcb_map_window(c, window);
     Sync(c);
-    if (Eventually(
+    if (WaitUntil(
             [&] {
               XcbPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
               return tree && tree->parent != tree->root;
             },
-            1000))
+            std::chrono::milliseconds(1000)))
       return window;
   }
   return 0;

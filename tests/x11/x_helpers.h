@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "raster/color.h"
+#include "support/wait.h"
 #include "support/xvfb.h"
 
 struct XcbFree {
@@ -56,9 +57,6 @@ XcbPtr<xcb_generic_event_t> WaitForEvent(xcb_connection_t* c,
                                          int deadline_ms = 3000);
 // Every event that is already queued or arrives within a short settling time.
 std::vector<XcbPtr<xcb_generic_event_t>> DrainEvents(xcb_connection_t* c);
-
-// True once the condition holds, polled every 10 ms; false when the deadline passes first.
-bool Eventually(const std::function<bool()>& condition, int deadline_ms = 5000);
 
 xcb_atom_t Intern(xcb_connection_t* c, const char* name);
 
