@@ -1,4 +1,5 @@
-// Runs the window tests inside one QApplication on the offscreen platform.
+// The main of the Qt widget tests: all of them inside one QApplication, on the offscreen
+// platform unless QT_QPA_PLATFORM says otherwise.
 #include <gtest/gtest.h>
 
 #include <QApplication>
