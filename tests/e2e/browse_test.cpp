@@ -8,15 +8,9 @@
 namespace e2e {
 namespace {
 
-
-class Browse : public E2ETest, public ::testing::WithParamInterface<Desk> {};
+class Browse : public DeskTest {};
 
 TEST_P(Browse, DesktopShowsAndTakesClicksAroundTheInk) {
-  ServerOptions o;
-  o.window_manager = GetParam().window_manager;
-  o.compositor = GetParam().compositor;
-  ASSERT_NO_FATAL_FAILURE(Start(o));
-
   CoreModel model(FixtureImage(1, W(), H()));
   Stroke(Line({100, 150}, {500, 180}, 10), 1, &model);  // solid blue
   ASSERT_NO_FATAL_FAILURE(PickSwatch(10, &model));    // half-tone lime

@@ -36,9 +36,8 @@ std::vector<pid_t> KeepersOf(const std::string& display) {
   return found;
 }
 
-class ClipboardKeeper : public E2ETest {
+class ClipboardKeeper : public BareServerTest {
  protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(ServerOptions{})); }
   // Quit button, then Yes; waits until the process has ended.
   void CloseWithYes() {
     ClickPanel(kQuitButton);

@@ -8,13 +8,7 @@
 namespace e2e {
 namespace {
 
-class Copy : public E2ETest {
- protected:
-  void SetUp() override {
-    ServerOptions o;
-    ASSERT_NO_FATAL_FAILURE(Start(o));
-  }
-};
+class Copy : public BareServerTest {};
 
 TEST_F(Copy, ClipboardHoldsThePictureOrWithShiftTheInkLayer) {
   CoreModel model(FixtureImage(1, W(), H()));

@@ -13,7 +13,7 @@
 namespace e2e {
 namespace {
 
-class WindowManagerRestart : public E2ETest, public ::testing::WithParamInterface<Desk> {
+class WindowManagerRestart : public DeskTest {
  protected:
   bool CoversScreen(Window w) {
     const Rect g = x->RootGeometry(w);
@@ -26,10 +26,6 @@ class WindowManagerRestart : public E2ETest, public ::testing::WithParamInterfac
 };
 
 TEST_P(WindowManagerRestart, WindowMustStayUpAndWorkWhenTheManagerComesBack) {
-  ServerOptions o;
-  o.window_manager = true;
-  o.compositor = GetParam().compositor;
-  ASSERT_NO_FATAL_FAILURE(Start(o));
   const Window w = program->MainWindow();
   ASSERT_NE(x->TopLevel(w), w) << "openbox did not frame the window";
 

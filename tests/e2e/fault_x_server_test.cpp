@@ -19,14 +19,12 @@ struct ServerLoss {
 };
 void PrintTo(const ServerLoss& s, std::ostream* os) { *os << s.name; }
 
-class XServerGone : public E2ETest, public ::testing::WithParamInterface<ServerLoss> {
+class XServerGone : public BareServerTest, public ::testing::WithParamInterface<ServerLoss> {
  protected:
   std::unique_ptr<DesktopFixture> mover;
 };
 
 TEST_P(XServerGone, ProgramMustExitWithAMessageNotCrashOrHang) {
-  ServerOptions o;
-  ASSERT_NO_FATAL_FAILURE(Start(o));
   Stroke(Line({200, 300}, {400, 320}, 10));
   switch (GetParam().moment) {
     case Moment::kWindowsMoving: {

@@ -33,10 +33,8 @@ class KeyedModel : public CoreModel {
 // Where SyncWithProgram leaves the pointer, without Ctrl: the loupe hidden.
 constexpr Point kAfterSync{851, 650};
 
-class HeldStroke : public E2ETest {
+class HeldStroke : public BareServerTest {
  protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(ServerOptions{})); }
-
   // Waits until the screen around p differs from before; each move then arrives on its own.
   void AwaitChange(Point p, const std::function<void()>& act) {
     const int r = 24;

@@ -12,13 +12,8 @@
 namespace e2e {
 namespace {
 
-class LiveKeys : public E2ETest {
+class LiveKeys : public BareServerTest {
  protected:
-  void SetUp() override {
-    ServerOptions o;
-    ASSERT_NO_FATAL_FAILURE(Start(o));
-  }
-
   // Takes the left Ctrl key out of the Control modifier: pressing it then sets no modifier
   // bit in the pointer's events. The server refuses while a key of the map is down.
   bool LeftCtrlOutsideControl() {

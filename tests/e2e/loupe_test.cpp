@@ -10,13 +10,7 @@
 namespace e2e {
 namespace {
 
-class Loupe : public E2ETest {
- protected:
-  void SetUp() override {
-    ServerOptions o;
-    ASSERT_NO_FATAL_FAILURE(Start(o));
-  }
-};
+class Loupe : public BareServerTest {};
 
 // The screen with the loupe at (px, py) over picture.
 Image WithLoupe(const Image& picture, int px, int py) {

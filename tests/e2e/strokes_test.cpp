@@ -6,13 +6,7 @@
 namespace e2e {
 namespace {
 
-class Strokes : public E2ETest {
- protected:
-  void SetUp() override {
-    ServerOptions o;
-    ASSERT_NO_FATAL_FAILURE(Start(o));
-  }
-};
+class Strokes : public BareServerTest {};
 
 // The model must really have drawn there, or screen and model could agree on nothing.
 long InkPixels(const Image& picture, Rect r, TColor ink) {

@@ -8,11 +8,8 @@
 namespace e2e {
 namespace {
 
-class Toolbar : public E2ETest {
+class Toolbar : public BareServerTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(Start(ServerOptions{}));
-  }
   void Drag(Point from, Point to) {
     x->MoveTo(from.x, from.y);
     x->ButtonDown(1);

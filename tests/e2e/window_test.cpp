@@ -9,22 +9,9 @@
 namespace e2e {
 namespace {
 
-
-class WindowOnDesk : public E2ETest, public ::testing::WithParamInterface<Desk> {
- protected:
-  void SetUp() override {
-    ServerOptions o;
-    o.window_manager = GetParam().window_manager;
-    o.compositor = GetParam().compositor;
-    o.width = GetParam().width;
-    o.height = GetParam().height;
-    ASSERT_NO_FATAL_FAILURE(Start(o));
-  }
-};
-
 // Start() already waited for a window covering the screen exactly that shows the
 // desktop; here the picture must be the frozen snapshot, not the live desktop.
-class SnapshotShown : public WindowOnDesk {};
+class SnapshotShown : public DeskTest {};
 TEST_P(SnapshotShown, ScreenIsTheFrozenDesktopNotTheLiveOne) {
   const Window w = program->MainWindow();
   EXPECT_EQ(x->WindowName(w).value_or(""), "Lumiscribe");
@@ -40,7 +27,7 @@ INSTANTIATE_TEST_SUITE_P(Desks, SnapshotShown,
                                            Desk{"bare_1920x1080", false, false, 1920, 1080}),
                          DeskName);
 
-class StaysOnTop : public WindowOnDesk {};
+class StaysOnTop : public DeskTest {};
 TEST_P(StaysOnTop, WindowMappedLaterEndsBeneathIt) {
   DesktopFixture later(session->DisplayName(), dir, "later", Rect{300, 200, 240, 160}, 5, /*managed=*/true);
   const auto later_windows = [&] { return x->WindowsOfPid(later.Process().Pid()); };
@@ -56,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Desks, StaysOnTop,
 
 // Every snapshot is taken with the window out of the way: after a fresh snapshot
 // neither the ink nor the toolbar is part of the background.
-class SnapshotWithoutWindow : public WindowOnDesk {};
+class SnapshotWithoutWindow : public DeskTest {};
 TEST_P(SnapshotWithoutWindow, FreshBackgroundHoldsNeitherInkNorToolbar) {
   CoreModel model(FixtureImage(1, W(), H()));
   Stroke(Line({200, 300}, {500, 340}, 10), 1, &model);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/e2e_test.h"
+
 namespace e2e {
 
 struct Desk {
@@ -15,5 +17,18 @@ struct Desk {
 };
 inline void PrintTo(const Desk& d, std::ostream* os) { *os << d.name; }
 inline std::string DeskName(const ::testing::TestParamInfo<Desk>& info) { return info.param.name; }
+
+// Before each test: the server of the test's desk, its managers, the fixture and the program.
+class DeskTest : public E2ETest, public ::testing::WithParamInterface<Desk> {
+ protected:
+  void SetUp() override {
+    ServerOptions o;
+    o.window_manager = GetParam().window_manager;
+    o.compositor = GetParam().compositor;
+    o.width = GetParam().width;
+    o.height = GetParam().height;
+    ASSERT_NO_FATAL_FAILURE(Start(o));
+  }
+};
 
 }  // namespace e2e

@@ -109,4 +109,10 @@ class E2ETest : public ::testing::Test {
   Rect toolbar_{0, 0, kPanelWidth, kPanelHeight};
 };
 
+// Before each test: a bare X server of the default size, the fixture and the program.
+class BareServerTest : public E2ETest {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(ServerOptions{})); }
+};
+
 }  // namespace e2e
