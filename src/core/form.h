@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "raster/bitmap.h"
 #include "raster/canvas.h"
@@ -162,6 +163,15 @@ class TForm1 : public TForm {
   // ---- Copy (shell/copy.cpp) ----
   bool IsShiftDown();
   void btnSaveClick(TObject* Sender);
+  void CopyPicture(bool inkOnly);  // the ink layer alone, or the display picture
+
+  // ---- Control from another process (shell/remote_actions.cpp) ----
+  // What another process may ask of the running program, by name: "next-mode", "pen",
+  // "eraser", "browse", "clear", "copy", "copy-ink", "quit", and "activate" for a second start.
+  static const std::vector<std::string>& RemoteActionNames();
+  // Runs the named action the way its button, key or double click does; false for a name
+  // not in the list, which changes nothing.
+  bool RemoteAction(const std::string& name);
 
   // ---- Toolbar (shell/toolbar.cpp) ----
   void Panel1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);

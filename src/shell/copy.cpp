@@ -6,9 +6,11 @@
 
 bool TForm1::IsShiftDown() { return desktop_.IsKeyDown(TKey::Shift); }
 
-void TForm1::btnSaveClick(TObject*) {
-  // Shift is read now, when the click is handled, not when the button went down.
-  const TBitmap& source = IsShiftDown() ? *bmPen : Image1.Picture();
+// Shift is read now, when the click is handled, not when the button went down.
+void TForm1::btnSaveClick(TObject*) { CopyPicture(IsShiftDown()); }
+
+void TForm1::CopyPicture(bool inkOnly) {
+  const TBitmap& source = inkOnly ? *bmPen : Image1.Picture();
   try {
     Clipboard.Assign(source);
   } catch (const ClipboardError& e) {
