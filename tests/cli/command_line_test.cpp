@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/form.h"
+
 namespace {
 
 CommandLine Parse(std::vector<const char*> args) {
@@ -47,6 +49,57 @@ TEST(CommandLine, ReadsOurOptionsAndTheToolkitOnesAndRefusesTheRest) {
     EXPECT_EQ(line.display, c.display) << where;
     EXPECT_EQ(line.misuse, c.misuse) << where;
   }
+}
+
+struct ActionCase {
+  std::vector<const char*> args;
+  Action action;
+  std::string remote;
+  bool starts_program;
+  std::string misuse;
+};
+
+// Only --next-mode and --pen start the program when none runs: a shortcut bound to them works
+// from the first press; --clear or --quit with nothing running must not put up a window.
+TEST(CommandLine, ReadsTheActionsForTheRunningProgramOneAtATime) {
+  const ActionCase cases[] = {
+      {{"--next-mode"}, Action::Remote, "next-mode", true, ""},
+      {{"--pen"}, Action::Remote, "pen", true, ""},
+      {{"--eraser"}, Action::Remote, "eraser", false, ""},
+      {{"--browse"}, Action::Remote, "browse", false, ""},
+      {{"--clear"}, Action::Remote, "clear", false, ""},
+      {{"--copy"}, Action::Remote, "copy", false, ""},
+      {{"--copy-ink"}, Action::Remote, "copy-ink", false, ""},
+      {{"--quit"}, Action::Remote, "quit", false, ""},
+      {{"-display", ":5", "--next-mode"}, Action::Remote, "next-mode", true, ""},
+      {{"--pen", "--clear"}, Action::Misuse, "pen", true, "one action at a time: '--pen' and '--clear'"},
+      {{"--pen", "--help"}, Action::Help, "pen", true, ""},
+      // A second start asks for this itself; it is no option.
+      {{"--activate"}, Action::Misuse, "", false, "unknown option '--activate'"},
+      {{"-pen"}, Action::Misuse, "", false, "unknown option '-pen'"},
+      {{"--next-mode=1"}, Action::Misuse, "", false, "unknown option '--next-mode=1'"},
+  };
+  for (const ActionCase& c : cases) {
+    const CommandLine line = Parse(c.args);
+    const std::string where = c.args.back();
+    EXPECT_EQ(line.action, c.action) << where;
+    EXPECT_EQ(line.remote, c.remote) << where;
+    EXPECT_EQ(line.starts_program, c.starts_program) << where;
+    EXPECT_EQ(line.misuse, c.misuse) << where;
+  }
+}
+
+// The options and the running program's actions are one list: none is out of reach.
+TEST(CommandLine, EveryActionOfTheFormButActivateIsAnOption) {
+  const std::vector<std::string>& known = TForm1::RemoteActionNames();
+  int options = 0;
+  for (const std::string& name : known) {
+    const CommandLine line = Parse({("--" + name).c_str()});
+    if (line.action != Action::Remote) continue;
+    ++options;
+    EXPECT_EQ(line.remote, name);
+  }
+  EXPECT_EQ(options, static_cast<int>(known.size()) - 1) << "every action but activate is an option";
 }
 
 }  // namespace

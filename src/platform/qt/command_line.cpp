@@ -18,6 +18,24 @@ const char* ToolkitOption(const char* arg) {
   return nullptr;
 }
 
+// The actions that reach the running program, each as --NAME. The first two start it when
+// none runs: they are what a desktop shortcut is bound to.
+struct ActionOption {
+  const char* name;
+  bool starts_program;
+};
+constexpr ActionOption kActionOptions[] = {
+    {"next-mode", true}, {"pen", true},   {"eraser", false},   {"browse", false},
+    {"clear", false},    {"copy", false}, {"copy-ink", false}, {"quit", false},
+};
+
+const ActionOption* ActionOptionOf(const char* arg) {
+  if (std::strncmp(arg, "--", 2) != 0) return nullptr;
+  for (const ActionOption& option : kActionOptions)
+    if (std::strcmp(arg + 2, option.name) == 0) return &option;
+  return nullptr;
+}
+
 bool Is(const char* arg, const char* a, const char* b = nullptr) {
   return std::strcmp(arg, a) == 0 || (b && std::strcmp(arg, b) == 0);
 }
@@ -31,6 +49,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (Is(arg, "--help", "-h") || Is(arg, "--version")) {
       line.action = Is(arg, "--version") ? CommandLine::Action::Version : CommandLine::Action::Help;
       return line;
+    }
+    if (const ActionOption* action = ActionOptionOf(arg)) {
+      if (line.action == CommandLine::Action::Remote) {
+        line.action = CommandLine::Action::Misuse;
+        line.misuse = std::string("one action at a time: '--") + line.remote + "' and '" + arg + "'";
+        return line;
+      }
+      line.action = CommandLine::Action::Remote;
+      line.remote = action->name;
+      line.starts_program = action->starts_program;
+      continue;
     }
     const char* option = ToolkitOption(arg);
     if (!option) {
@@ -63,6 +92,7 @@ int RunCommandLineAction(const CommandLine& line) {
       std::fprintf(stderr, "lumiscribe: %s\n\n%s", line.misuse.c_str(), kUsageText);
       return 2;
     case CommandLine::Action::Run:
+    case CommandLine::Action::Remote:
       break;
   }
   return 0;

@@ -15,6 +15,8 @@
 #include "platform/qt/main_window.h"
 #include "platform/qt/platform_choice.h"
 #include "platform/qt/qt_desktop.h"
+#include "platform/qt/session_bus_client.h"
+#include "platform/qt/session_bus_service.h"
 #include "platform/x11/x11_clipboard_keeper.h"
 
 namespace {
@@ -34,7 +36,15 @@ bool UsesX11(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
-  if (line.action != CommandLine::Action::Run) return RunCommandLineAction(line);
+  if (line.action == CommandLine::Action::Remote) {
+    // The running program does it; this process needs no display for that.
+    const RemoteAnswer answer = AskRunningProgram(line.remote);
+    // With none running, a shortcut's first press starts it (in pen mode, as every start).
+    if (answer.outcome != RemoteAnswer::Outcome::NoProgram || !line.starts_program)
+      return ReportRemoteAnswer(answer);
+  } else if (line.action != CommandLine::Action::Run) {
+    return RunCommandLineAction(line);
+  }
   std::string no_platform;
   if (!SettlePlatform(line, no_platform)) {
     std::fprintf(stderr, "lumiscribe: %s\n", no_platform.c_str());
@@ -64,12 +74,28 @@ int main(int argc, char** argv) {
   for (int size : {24, 48, 128}) icon.addFile(QStringLiteral(":/icons/lumiscribe-%1.png").arg(size));
   QApplication::setWindowIcon(icon);
 
+  // One Lumiscribe per session, decided before anything shows or reads the screen: a start
+  // that finds one running passes its action on (a plain start brings that one to the front)
+  // and ends. A claim lost to one that just closed is tried once more. Without a session
+  // bus the program runs all the same, out of reach of other processes.
+  SessionBusService bus(TForm1::RemoteActionNames());
+  for (int attempt = 0; bus.claim() == SessionBusService::Claim::Taken; ++attempt) {
+    const bool plain = line.action != CommandLine::Action::Remote;
+    const RemoteAnswer answer = AskRunningProgram(plain ? "activate" : line.remote);
+    if (answer.outcome != RemoteAnswer::Outcome::NoProgram || attempt > 0) return ReportRemoteAnswer(answer);
+  }
+
   QtDesktop desktop;
   TForm1 form(desktop);
   MainWindow window(form, desktop.eventFilter());
   desktop.attachWindow(&window);
   desktop.hotKeyPressed = [&form](int id) {
     RunHandler([&] { form.WMHotKey({WM_HOTKEY, id, 0}); });
+  };
+  bus.perform = [&form](const std::string& action) { RunHandler([&] { form.RemoteAction(action); }); };
+  bus.present = [&window] {
+    window.raise();
+    window.activateWindow();
   };
   // Logging off asks the same question as closing; No refuses it.
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager& manager) {
@@ -84,6 +110,7 @@ int main(int argc, char** argv) {
   RunHandler([&] { form.FormShow(&form); });
   window.show();
   const int status = app.exec();
+  bus.release();  // before the clipboard is handed on: a new start must not find this one
   X11KeepClipboardAfterExit();
   return status;
 }

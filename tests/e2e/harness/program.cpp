@@ -61,7 +61,8 @@ std::vector<Click> DesktopFixture::Clicks() const {
 }
 
 Program::Program(const std::string& display, const TempDir& dir, XClient& x,
-                 const std::vector<std::pair<std::string, std::string>>& env)
+                 const std::vector<std::pair<std::string, std::string>>& env,
+                 const std::vector<std::string>& args, const std::string& log)
     : x_(x) {
   const std::string runtime = dir.File("runtime");
   std::filesystem::create_directories(runtime);
@@ -69,6 +70,7 @@ Program::Program(const std::string& display, const TempDir& dir, XClient& x,
   std::vector<std::pair<std::string, std::string>> all{{"DISPLAY", display},
                                                        {"QT_QPA_PLATFORM", "xcb"},
                                                        {"XDG_RUNTIME_DIR", runtime},
+                                                       {"DBUS_SESSION_BUS_ADDRESS", SessionBusAddress(dir)},
                                                        {"QT_SCALE_FACTOR", "1"},
                                                        {"QT_ENABLE_HIGHDPI_SCALING", "0"},
                                                        {"LANG", "C.UTF-8"}};
@@ -80,8 +82,9 @@ Program::Program(const std::string& display, const TempDir& dir, XClient& x,
       all.emplace_back(name, value);
     }
   }
-  process_ = std::make_unique<ChildProcess>(std::vector<std::string>{LUMI_E2E_PROGRAM}, all,
-                                            dir.File("lumiscribe.log"));
+  std::vector<std::string> argv{LUMI_E2E_PROGRAM};
+  argv.insert(argv.end(), args.begin(), args.end());
+  process_ = std::make_unique<ChildProcess>(argv, all, dir.File(log));
 }
 
 bool Program::WaitForMainWindow(std::chrono::milliseconds timeout, bool may_overhang) {

@@ -37,11 +37,15 @@ class DesktopFixture {
 };
 
 // Lumiscribe, started on the display with a clean environment; `env` adds to it or
-// overrides it (e.g. another QT_SCALE_FACTOR).
+// overrides it (e.g. another QT_SCALE_FACTOR). Its session bus is the test's own, at
+// SessionBusAddress: none unless the test starts one there, so programs of tests run in
+// parallel never find each other. `args` follow the program's name; `log` names its output.
 class Program {
  public:
   Program(const std::string& display, const TempDir& dir, XClient& x,
-          const std::vector<std::pair<std::string, std::string>>& env = {});
+          const std::vector<std::pair<std::string, std::string>>& env = {},
+          const std::vector<std::string>& args = {}, const std::string& log = "lumiscribe.log");
+  static std::string SessionBusAddress(const TempDir& dir) { return "unix:path=" + dir.File("bus"); }
   ChildProcess& Process() { return *process_; }
   // Waits until a window of the program is viewable and covers the screen exactly, or with
   // may_overhang at least (under a fractional scale factor it can reach a pixel beyond).

@@ -1,0 +1,117 @@
+// Control of the running program from other processes over the test's own session bus: a
+// shortcut's --next-mode, --quit, and a second start that brings the first to the front.
+#include <X11/keysym.h>
+
+#include <filesystem>
+
+#include "core/palette.h"
+#include "harness/e2e_test.h"
+#include "harness/fixture_pattern.h"
+
+namespace e2e {
+namespace {
+
+class Control : public E2ETest {
+ protected:
+  // The session bus where the programs of this test look for it.
+  void StartBus() {
+    const std::vector<std::string> argv{"dbus-daemon", "--session", "--nofork",
+                                        "--address=" + Program::SessionBusAddress(dir)};
+    bus_ = std::make_unique<ChildProcess>(argv, std::vector<std::pair<std::string, std::string>>{},
+                                          dir.File("dbus.log"));
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir.File("bus")) || !bus_->Running(); }))
+        << "no session bus: " << bus_->Log();
+    ASSERT_TRUE(bus_->Running()) << bus_->Log();
+  }
+
+  // Runs lumiscribe with the arguments to its end; its exit status, and its output in log.
+  int Run(const std::vector<std::string>& args, std::string& log) {
+    Program other(session->DisplayName(), dir, *x, {}, args, "other.log");
+    if (!other.Process().WaitExit(10000ms)) return -1;
+    log = other.Process().Log();
+    return other.Process().ExitStatus().value_or(-1);
+  }
+  int Run(const std::vector<std::string>& args) {
+    std::string log;
+    const int status = Run(args, log);
+    EXPECT_EQ(log, "") << "lumiscribe " << (args.empty() ? "" : args.front());
+    return status;
+  }
+
+  void TearDown() override {
+    E2ETest::TearDown();
+    bus_.reset();
+  }
+
+ private:
+  std::unique_ptr<ChildProcess> bus_;
+};
+
+TEST_F(Control, NextModeStartsTheProgramThenCyclesPenEraserBrowse) {
+  ASSERT_NO_FATAL_FAILURE(StartBus());
+  ASSERT_NO_FATAL_FAILURE(Start(ServerOptions{}, /*start_program=*/false));
+  // With none running, the shortcut's first press starts the program, in pen mode.
+  program = std::make_unique<Program>(session->DisplayName(), dir, *x,
+                                      std::vector<std::pair<std::string, std::string>>{},
+                                      std::vector<std::string>{"--next-mode"});
+  ASSERT_TRUE(program->WaitForMainWindow(15000ms)) << program->Process().Log();
+  x->SelectPropertyEvents(program->MainWindow());
+  ASSERT_TRUE(ScreenBecomes(FixtureImage(1, W(), H())));
+  CoreModel model(FixtureImage(1, W(), H()));
+  Stroke(Line({100, 200}, {400, 200}, 10), 1, &model);
+  ASSERT_TRUE(ScreenBecomes(model.Picture())) << "not started in pen mode";
+
+  ASSERT_EQ(Run({"--next-mode"}), 0);
+  model.Form().NextMode();
+  Stroke(Line({250, 140}, {250, 260}, 10), 1, &model);
+  ASSERT_NE(model.Picture().At(250, 200), SwatchColor(0));
+  EXPECT_TRUE(ScreenBecomes(model.Picture())) << "the first --next-mode did not give the eraser";
+
+  ASSERT_EQ(Run({"--next-mode"}), 0);
+  EXPECT_TRUE(WaitSeeThrough(true)) << "the second --next-mode did not give browse mode";
+
+  const long mark = SnapshotMark();
+  ASSERT_EQ(Run({"--next-mode"}), 0);
+  EXPECT_TRUE(WaitSnapshotAfter(mark)) << "the third --next-mode did not leave browse mode with a snapshot";
+  EXPECT_TRUE(program->Process().Running());
+}
+
+TEST_F(Control, SecondStartBringsTheFirstBackAndQuitAsksTheQuestion) {
+  ASSERT_NO_FATAL_FAILURE(StartBus());
+  ASSERT_NO_FATAL_FAILURE(Start(ServerOptions{}));
+  CoreModel model(FixtureImage(1, W(), H()));
+  Stroke(Line({100, 300}, {300, 300}, 10), 1, &model);
+  ASSERT_TRUE(ScreenBecomes(model.Picture()));
+
+  ASSERT_EQ(Run({"--browse"}), 0);
+  ASSERT_TRUE(WaitSeeThrough(true)) << "--browse did not give browse mode";
+  desktop->SetPattern(2);
+  // A second start opens no window of its own and takes no picture of the first one's: the
+  // first leaves browse mode with a fresh snapshot of the desktop as it is now.
+  const long mark = SnapshotMark();
+  ASSERT_EQ(Run({}), 0) << "a second start did not end at once";
+  ASSERT_TRUE(WaitSnapshotAfter(mark)) << "the first one stayed in browse mode";
+  desktop->SetPattern(3);
+  EXPECT_TRUE(ScreenBecomes(PatternWithInk(2, model.Ink())));
+
+  ASSERT_EQ(Run({"--quit"}), 0) << "--quit must come back while the question waits";
+  std::optional<Window> dialog;
+  ASSERT_TRUE(WaitUntil([&] { return (dialog = program->OtherWindow()).has_value(); })) << "--quit asked nothing";
+  EXPECT_EQ(x->WindowName(*dialog).value_or("").rfind("確認", 0), 0u) << "the question's caption";
+  // While the question is open an action is refused, not kept for later.
+  std::string refused;
+  EXPECT_EQ(Run({"--clear"}, refused), 1);
+  EXPECT_NE(refused.find("lumiscribe: the running Lumiscribe did not do it"), std::string::npos) << refused;
+  ASSERT_TRUE(WaitUntil([&] {
+    const Window f = x->Focus();
+    return f != None && f != PointerRoot && x->TopLevel(f) == x->TopLevel(*dialog);
+  })) << "the question never takes the keyboard focus";
+  x->Tap(XK_Escape);
+  ASSERT_TRUE(WaitUntil([&] { return !program->OtherWindow(); })) << "Escape did not close the question";
+  ASSERT_NO_FATAL_FAILURE(ScreenCaughtUp());
+  EXPECT_TRUE(ScreenBecomes(PatternWithInk(2, model.Ink()))) << "the refused --clear was done after all";
+  EXPECT_TRUE(program->Process().Running());
+}
+
+}  // namespace
+}  // namespace e2e
