@@ -102,6 +102,9 @@ TEST_F(Control, SecondStartBringsTheFirstBackAndQuitAsksTheQuestion) {
   std::string refused;
   EXPECT_EQ(Run({"--clear"}, refused), 1);
   EXPECT_NE(refused.find("lumiscribe: the running Lumiscribe did not do it"), std::string::npos) << refused;
+  // A second start meanwhile only brings the question forward.
+  EXPECT_EQ(Run({}), 0) << "a second start while the question is open";
+  EXPECT_TRUE(program->OtherWindow().has_value());
   ASSERT_TRUE(WaitUntil([&] {
     const Window f = x->Focus();
     return f != None && f != PointerRoot && x->TopLevel(f) == x->TopLevel(*dialog);
