@@ -26,7 +26,8 @@ if ! cmake -S "$src" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DLUMI_BUILD_TE
   echo "the program's build needs a test library:"; cat "$work/configure.log"; exit 1
 fi
 units=$(grep -o '"file": "[^"]*"' "$work/build/compile_commands.json")
-if grep -q '/tests/' <<<"$units"; then
-  echo "the program's build compiles tests:"; grep '/tests/' <<<"$units"; status=1
+# Under the source folder's tests/ (the folder's own path may hold "/tests/" too).
+if grep -qF "\"$src/tests/" <<<"$units"; then
+  echo "the program's build compiles tests:"; grep -F "\"$src/tests/" <<<"$units"; status=1
 fi
 exit $status
