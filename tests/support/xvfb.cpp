@@ -37,9 +37,9 @@ std::optional<std::string> ReadDisplayNumber(int fd, ChildProcess& server, Clock
 Xvfb::Xvfb(int width, int height, const std::vector<std::string>& options, const std::string& log_path) {
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  // A server that fails at start (out of resources for a moment) is started again until the
-  // deadline.
-  while (Clock::now() < deadline) {
+  // A server that fails at start (out of resources for a moment) is started again, a few
+  // times and within the deadline.
+  for (int attempt = 0; attempt < 3 && Clock::now() < deadline; ++attempt) {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     std::vector<std::string> argv{"Xvfb",     "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0", screen,
@@ -55,5 +55,7 @@ Xvfb::Xvfb(int width, int height, const std::vector<std::string>& options, const
     }
     process_->Stop();
   }
-  throw std::runtime_error("Xvfb did not come up: " + (process_ ? process_->Log() : std::string()));
+  const std::optional<int> status = process_ ? process_->ExitStatus() : std::nullopt;
+  throw std::runtime_error("Xvfb did not come up (exit status " + (status ? std::to_string(*status) : "none") +
+                           "): " + (process_ ? process_->Log() : std::string()));
 }
