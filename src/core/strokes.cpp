@@ -85,19 +85,23 @@ void TForm1::Image1MouseDown(TObject*, TMouseButton Button, TShiftState, int X, 
   LBtnDwn = Button == mbLeft;
   if (!LBtnDwn) return;
   strokeFrameShown = false;
-  strokePenStarted = false;
   if (IsPenMode()) {
     PreparePen();
-    // The second press of a double click comes right after the clear: it draws nothing.
+    // The second press of a double click comes right after the clear: it draws nothing, and
+    // its line goes on from where the double click's first click drew, if that click drew
+    // one (strokePenStarted as that click left it; the toolbar's clear drops it).
     const std::uint32_t elapsed = desktop_.GetTickCount() - ClrTime;
     if (elapsed < kClickGuardMs) return;
     DrawPenDot(Image1.Canvas(), X, Y);
     DrawPenDot(bmPen->Canvas(), X, Y);
     StartPenLine(X, Y);
     AddPlotPoint(X, Y);
-  } else if (IsEraserMode()) {
-    DrawEraserFrame(X, Y);
-    AddPlotPoint(X, Y);
+  } else {
+    strokePenStarted = false;
+    if (IsEraserMode()) {
+      DrawEraserFrame(X, Y);
+      AddPlotPoint(X, Y);
+    }
   }
 }
 
@@ -121,7 +125,7 @@ void TForm1::Image1MouseMove(TObject*, TShiftState, int X, int Y) {
   if (LBtnDwn) {
     if (IsPenMode()) {
       // The pen taken up during the stroke (after another tool acted, or a press right
-      // after a clear, which draws nothing) starts its line here.
+      // after the toolbar's clear, which draws nothing) starts its line here.
       if (!strokePenStarted) {
         PreparePen();
         StartPenLine(X, Y);
@@ -160,12 +164,20 @@ void TForm1::Image1MouseUp(TObject*, TMouseButton Button, TShiftState, int, int)
   MakeBitmapImage();
 }
 
+// The canvases' pen position is where the double click's first click drew, right beside the
+// press to come: a line dragged from that press starts there.
 void TForm1::Image1DblClick(TObject* Sender) {
-  if (!IsBrowseMode()) btnclrDblClick(Sender);
+  if (IsBrowseMode()) return;
+  const bool firstClickDrewALine = strokePenStarted;
+  btnclrDblClick(Sender);
+  strokePenStarted = firstClickDrewALine;
 }
 
+// After the toolbar's clear the pen position is where some earlier stroke ended, anywhere
+// on the screen: a line from a press that the click guard swallows starts at its first move.
 void TForm1::btnclrDblClick(TObject*) {
   ClearInk();
   MakeBitmapImage();
   ClrTime = desktop_.GetTickCount();
+  strokePenStarted = false;
 }

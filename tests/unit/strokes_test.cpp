@@ -324,6 +324,92 @@ INSTANTIATE_TEST_SUITE_P(
                        }}),
     [](const ::testing::TestParamInfo<PenTakenUpCase>& info) { return info.param.name; });
 
+// A press right after a clear draws no dot. A solid line dragged from it starts at the pen's
+// last position when that is where the double click's own first click drew, beside the press;
+// when it is where an earlier stroke ended, anywhere (after the toolbar's clear), the line
+// starts at the first move instead.
+struct GuardedDragCase {
+  const char* name;
+  void (*clear_and_press)(TForm1& form);  // (10, 30) pressed last, under the click guard
+  bool joined_to_the_press;
+};
+void PrintTo(const GuardedDragCase& c, std::ostream* os) { *os << c.name; }
+
+class DragAfterAClear : public ToolTakenUpDuringAStroke,
+                        public ::testing::WithParamInterface<GuardedDragCase> {};
+
+TEST_P(DragAfterAClear, LineStartsBesideThePressOnlyAfterADoubleClickThere) {
+  EarlierStrokes();  // the pen last drew at (60, 5)
+  desktop.now += 1000;
+  GetParam().clear_and_press(*form);
+  EXPECT_EQ(CountInk(ink(), KeyColor), 64 * 48) << "the press under the guard drew";
+  Move(30, 30);
+  Move(50, 30);
+  // Width 6 on row 30: rows 27..32 from the line's start to (50, 30).
+  for (int y = 27; y <= 32; ++y) EXPECT_EQ(ink().Pixel(40, y), form->PColor) << y;
+  const TColor start = GetParam().joined_to_the_press ? form->PColor : KeyColor;
+  for (int x : {9, 10, 20, 26}) EXPECT_EQ(ink().Pixel(x, 30), start) << x;
+  EXPECT_EQ(ink().Pixel(6, 30), KeyColor) << "the line's round end reaches 3 pixels left of its start at most";
+  ExpectNoLineFromTheEarlierStroke();
+  Release(50, 30);
+  ExpectNoLineFromTheEarlierStroke();
+  ExpectDisplayComposed();
+}
+
+// A double click at (10, 30) as the picture gets it: a click, then the double click and
+// its second press.
+void FirstClick(TForm1& f) {
+  f.Image1.MouseDown(mbLeft, 0, 10, 30);
+  f.Image1.MouseUp(mbLeft, 0, 10, 30);
+}
+void DoubleClickPress(TForm1& f) {
+  f.Image1.DblClick();
+  f.Image1.MouseDown(mbLeft, ssDouble, 10, 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strokes, DragAfterAClear,
+    ::testing::Values(
+        GuardedDragCase{"SecondPressOfADoubleClick",
+                        [](TForm1& f) {
+                          FirstClick(f);
+                          DoubleClickPress(f);
+                        },
+                        true},
+        GuardedDragCase{"ThirdPressOfATripleClick",
+                        [](TForm1& f) {
+                          FirstClick(f);
+                          DoubleClickPress(f);
+                          f.Image1.MouseUp(mbLeft, 0, 10, 30);
+                          f.Image1.MouseDown(mbLeft, 0, 10, 30);
+                        },
+                        true},
+        GuardedDragCase{"PressAfterTheToolbarsClear",
+                        [](TForm1& f) {
+                          f.btnclrDblClick(&f);
+                          f.Image1.MouseDown(mbLeft, 0, 10, 30);
+                        },
+                        false},
+        // Its first click falls under the guard of the toolbar's clear and draws nothing: the
+        // pen last drew where the earlier stroke ended.
+        GuardedDragCase{"DoubleClickRightAfterTheToolbarsClear",
+                        [](TForm1& f) {
+                          f.btnclrDblClick(&f);
+                          FirstClick(f);
+                          DoubleClickPress(f);
+                        },
+                        false},
+        // The eraser's first click leaves the pen where the earlier stroke ended.
+        GuardedDragCase{"DoubleClickWhoseFirstClickErased",
+                        [](TForm1& f) {
+                          f.btnclrClick(&f);
+                          FirstClick(f);
+                          f.btnPenClick(&f);  // the hot key or the toolbar between the clicks
+                          DoubleClickPress(f);
+                        },
+                        false}),
+    [](const ::testing::TestParamInfo<GuardedDragCase>& info) { return info.param.name; });
+
 TEST_F(StrokeTest, CanvasesAreRestoredAfterEveryRelease) {
   PickSwatch(12);
   Click(20, 20);
