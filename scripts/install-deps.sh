@@ -17,7 +17,7 @@ run=(
 )
 tests=(
   libgtest-dev libxcb-xtest0-dev libxtst-dev
-  xvfb xauth x11-utils xdotool xclip openbox picom xcompmgr imagemagick dbus
+  xvfb xauth x11-utils x11-xserver-utils xdotool xclip openbox picom xcompmgr imagemagick dbus
   clang libclang-rt-14-dev
   appstream desktop-file-utils groff-base
 )

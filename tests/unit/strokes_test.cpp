@@ -186,6 +186,26 @@ TEST_F(StrokeTest, BrowseModeMovesDrawAndRecordNothingButReleasesCompose) {
   EXPECT_EQ(display().Pixel(0, 0), KeyColor);
 }
 
+// The left button pressed elsewhere (on another monitor's desktop) and carried onto the
+// picture: its moves say the button is held, yet the picture never had the press.
+TEST_F(StrokeTest, HeldButtonMovesWithoutAPressOnThePictureDrawNothing) {
+  SmallTools();
+  InkEverywhere(clRed);
+  for (bool eraser : {false, true}) {
+    SCOPED_TRACE(eraser ? "eraser" : "pen");
+    if (eraser) form->btnclrClick(form.get());
+    Click(10, 10);  // a stroke before, ended: its release leaves no stroke in progress
+    InkEverywhere(clRed);
+    for (int x = 0; x <= 60; x += 5) form->Image1.MouseMove(ssLeft, x, 30);
+    EXPECT_FALSE(form->LBtnDwn);
+    EXPECT_EQ(CountInk(display(), clRed), 64 * 48) << "drawn on the display";
+    form->Image1.MouseUp(mbLeft, 0, 60, 30);
+    EXPECT_EQ(CountInk(ink(), clRed), 64 * 48) << "inked or erased";
+    EXPECT_EQ(form->PlotPointCount, 1) << "recorded";  // the click's press point alone
+    ExpectDisplayComposed();
+  }
+}
+
 TEST_F(StrokeTest, ModeIsReadAtEveryEventOfAStroke) {
   SmallTools();
   InkEverywhere(clRed);
