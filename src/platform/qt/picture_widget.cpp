@@ -31,9 +31,9 @@ PictureWidget::PictureWidget(TImage& image, const PaintKey& key, QWidget* parent
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
-  frame_timer_.setSingleShot(true);
-  frame_timer_.setTimerType(Qt::PreciseTimer);
-  connect(&frame_timer_, &QTimer::timeout, this, &PictureWidget::flushChanges);
+  pace_timer_.setSingleShot(true);
+  pace_timer_.setTimerType(Qt::PreciseTimer);
+  connect(&pace_timer_, &QTimer::timeout, this, &PictureWidget::flushChanges);
   image_.OnInvalidate = [this](const TCanvasRect& r) { invalidate(r); };
   image_.OnStateChange = [this] { syncFromControl(); };
   syncFromControl();
@@ -58,17 +58,17 @@ void PictureWidget::invalidate(const TCanvasRect& r) {
   if (right <= left || bottom <= top) return;
   pending_ += QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
                     static_cast<int>(bottom - top));
-  if (frame_timer_.isActive()) return;
-  const qint64 since = since_flush_.isValid() ? since_flush_.elapsed() : frameMs();
-  if (since >= frameMs()) {
+  if (pace_timer_.isActive()) return;
+  const qint64 since = since_flush_.isValid() ? since_flush_.elapsed() : paceMs();
+  if (since >= paceMs()) {
     flushChanges();
   } else {
-    frame_timer_.start(static_cast<int>(frameMs() - since));
+    pace_timer_.start(static_cast<int>(paceMs() - since));
   }
 }
 
 void PictureWidget::flushChanges() {
-  frame_timer_.stop();
+  pace_timer_.stop();
   since_flush_.start();
   if (pending_.isEmpty()) return;
   const QRegion changed = std::exchange(pending_, QRegion());
@@ -80,10 +80,10 @@ void PictureWidget::flushChanges() {
   }
 }
 
-int PictureWidget::frameMs() const {
+int PictureWidget::paceMs() const {
   const QScreen* s = screen();
   const qreal hz = s && s->refreshRate() >= 30 ? s->refreshRate() : 60;
-  return std::max(1, static_cast<int>(1000 / hz));
+  return std::max(1, static_cast<int>(500 / hz));
 }
 
 void PictureWidget::paintEvent(QPaintEvent* event) {

@@ -25,7 +25,7 @@ class PictureWidget : public QWidget {
   // A part of the picture changed, in surface (device) pixels; after the repaint is asked.
   std::function<void(const QRect&)> pictureChanged;
 
-  // Asks now the repaint of every change gathered for the next frame.
+  // Asks now the repaint of every change gathered since the last one.
   void flushChanges();
 
  protected:
@@ -38,7 +38,7 @@ class PictureWidget : public QWidget {
  private:
   void invalidate(const TCanvasRect& r);
   QPoint surfacePos(const QMouseEvent& event) const;
-  int frameMs() const;
+  int paceMs() const;
   void endMissedRelease(const QMouseEvent& event);
 
   TImage& image_;
@@ -48,8 +48,10 @@ class PictureWidget : public QWidget {
   bool left_held_ = false;
   // The pointer moves far more often than a screen refreshes, and every repaint is a copy
   // to the X server: changes are gathered (device pixels, picture coordinates) and asked
-  // at most once a frame. A change after a quiet spell is asked at once.
+  // at most once every half frame, so that a change waits at most that long and its ink is
+  // on the screen within the frame it was drawn in. A change after a quiet spell is asked
+  // at once: a 125 Hz mouse's moves, 8 ms apart, are each shown as they come.
   QRegion pending_;
-  QTimer frame_timer_;
+  QTimer pace_timer_;
   QElapsedTimer since_flush_;
 };
