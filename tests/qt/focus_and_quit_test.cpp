@@ -56,6 +56,44 @@ TEST_F(FocusAndQuitTest, QuitFiresOnLeftClickAndKeysButNotOtherButtons) {
   }
 }
 
+// Qt hands the focus of a control being disabled to the next one in the Tab order: from the
+// swatch list (disabled in eraser and browse mode) that is the quit button, which Space presses.
+TEST_F(FocusAndQuitTest, DisabledListHandsTheFocusToTheWindowNotToTheQuitButton) {
+  struct Case {
+    const char* name;
+    QWidget* focused;
+    TComboBox* disabled;
+  };
+  const Case cases[] = {{"swatch list", toolbar_->cbCOlorList(), &form_.cbCOlor},
+                        {"width list", toolbar_->cbWidthList(), &form_.cbWidth}};
+  for (const Case& c : cases) {
+    form_.cbWidth.SetEnabled(true);
+    form_.cbCOlor.SetEnabled(true);
+    c.focused->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(Focused(), c.focused) << c.name;
+    c.disabled->SetEnabled(false);
+    EXPECT_EQ(Focused(), &window_) << c.name;
+  }
+  // Both lists, as browse mode disables them, the focused one first.
+  form_.cbWidth.SetEnabled(true);
+  form_.cbCOlor.SetEnabled(true);
+  toolbar_->cbWidthList()->setFocus(Qt::OtherFocusReason);
+  form_.cbWidth.SetEnabled(false);
+  form_.cbCOlor.SetEnabled(false);
+  EXPECT_EQ(Focused(), &window_);
+  QTest::keyClick(Focused(), Qt::Key_Space);
+  EXPECT_TRUE(log_.empty()) << "Space after the lists were disabled pressed the quit button";
+}
+
+TEST_F(FocusAndQuitTest, QuitButtonClickedWithTheMouseTakesNoFocus) {
+  window_.setFocus(Qt::OtherFocusReason);
+  Click(CentreOf(form_.btnquit));
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_EQ(Focused(), &window_);
+  QTest::keyClick(Focused(), Qt::Key_Space);
+  EXPECT_EQ(log_.size(), 1u) << "Space after the click pressed the quit button again";
+}
+
 TEST_F(FocusAndQuitTest, QuitButtonPressMovedOffIsNoClick) {
   Press(CentreOf(form_.btnquit));
   Move(QPoint(30, 80));

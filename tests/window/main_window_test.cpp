@@ -1,5 +1,6 @@
 // The main window: close requests go through the form's question, the loupe lets the
-// pointer through to the picture, the window follows the form's bounds.
+// pointer through to the picture, the window follows the form's bounds, the keyboard focus
+// rests on the window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include "platform/qt/loupe_widget.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/native_event_filter.h"
+#include "platform/qt/owner_draw_combo.h"
 #include "platform/qt/picture_widget.h"
 #include "platform/qt/toolbar_widget.h"
 
@@ -85,6 +87,31 @@ TEST_F(Window, LoupeStaysBelowTheToolbarAndAboveThePicture) {
   const auto index = [&](QObject* o) { return children.indexOf(o); };
   EXPECT_LT(index(window_->picture()), index(window_->loupe()));
   EXPECT_LT(index(window_->loupe()), index(window_->toolbar()));
+}
+
+// The keyboard focus rests on the window itself, over the picture, where no key presses anything.
+class WindowFocus : public Window {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(Window::SetUp());
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  }
+};
+
+TEST_F(WindowFocus, StartsOnTheWindow) { EXPECT_EQ(QApplication::focusWidget(), window_.get()); }
+
+TEST_F(WindowFocus, DisabledListGivesTheFocusBackToTheWindow) {
+  window_->toolbar()->cbCOlorList()->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), window_->toolbar()->cbCOlorList());
+  form_.cbCOlor.SetEnabled(false);
+  EXPECT_EQ(QApplication::focusWidget(), window_.get());
+}
+
+TEST_F(WindowFocus, ClickOnThePictureTakesTheFocusFromAList) {
+  window_->toolbar()->cbWidthList()->setFocus(Qt::TabFocusReason);
+  QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+  EXPECT_EQ(QApplication::focusWidget(), window_.get());
 }
 
 }  // namespace

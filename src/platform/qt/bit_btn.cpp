@@ -24,7 +24,9 @@ void BitBtn::syncFromControl() {
   setEnabled(button_.Enabled());
   setVisible(button_.Visible());
   setToolTip(button_.ShowHint ? QString::fromStdString(button_.Hint) : QString());
-  setFocusPolicy(button_.TabOrder >= 0 ? Qt::StrongFocus : Qt::NoFocus);
+  // Reached with Tab only: a click leaves the focus where it was, so the keys typed after the
+  // question it asks do not press the button again.
+  setFocusPolicy(button_.TabOrder >= 0 ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void BitBtn::keyPressEvent(QKeyEvent* event) {

@@ -47,6 +47,12 @@ MainWindow::MainWindow(TForm1& form, NativeEventFilter& filter)
   loupe_ = new LoupeWidget(form_.Image2, paint_key_, this);
   toolbar_ = new ToolbarWidget(form_, this);
   toolbar_->raise();
+  // The keyboard focus rests on the window itself, over the picture, where no key presses
+  // anything: a click on the picture and a focus given back (a list disabled, a question
+  // closed) land there, never on a button that Space or Return would press. Tab still walks
+  // the toolbar's controls from it.
+  setFocusPolicy(Qt::ClickFocus);
+  setFocus(Qt::OtherFocusReason);
   if (argb_) {
     toolbar_effect_ = new KeyClearEffect(paint_key_, toolbar_);
     toolbar_->setGraphicsEffect(toolbar_effect_);
@@ -212,6 +218,11 @@ void MainWindow::applyTransparency(const TWindowTransparency& state) {
     shape_->setHidden(false);
   }
 }
+
+// The window shows no focus: a change of it must not repaint the whole screen.
+void MainWindow::focusInEvent(QFocusEvent*) {}
+
+void MainWindow::focusOutEvent(QFocusEvent*) {}
 
 void MainWindow::showCursor(const QCursor& cursor) { setCursor(cursor); }
 

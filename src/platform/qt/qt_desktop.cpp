@@ -180,6 +180,8 @@ bool QtDesktop::AskYesNo(const std::string& text, const std::string& caption, co
   question_ = &box;
   box.exec();
   question_ = nullptr;
+  // The keys typed next must not answer, or ask, again: the focus goes back to the window.
+  if (window_) window_->setFocus(Qt::OtherFocusReason);
   // Closed any other way than with Yes: No.
   return box.clickedButton() == yes_button;
 }

@@ -137,5 +137,11 @@ void ToolbarWidget::mouseReleaseEvent(QMouseEvent* event) {
 bool ToolbarWidget::focusNextPrevChild(bool next) {
   // Shift+Tab is the global hot key: it never moves the focus backwards.
   if (!next) return true;
+  // Qt moves the focus off a control being disabled (a list, at a change of mode) to the next
+  // one, which can be the quit button: it goes back to the window instead.
+  if (QWidget* focused = window()->focusWidget(); focused && !focused->isEnabled() && isAncestorOf(focused)) {
+    window()->setFocus(Qt::OtherFocusReason);
+    return true;
+  }
   return QWidget::focusNextPrevChild(next);
 }
