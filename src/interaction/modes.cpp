@@ -42,6 +42,9 @@ void TForm1::ApplyMode() {
         snapshot_failure = std::current_exception();
       }
       MakeBitmapImage();
+      // The window covers the screen opaque again: typed keys must reach it, not a window
+      // that the user clicked while browsing and can no longer see.
+      SetFocus();
     }
     if (IsPenMode()) {
       btnPen.SetDown(true);

@@ -236,6 +236,8 @@ class TForm : public TControl {
 
   // Repaints the window at once.
   void Refresh() { desktop_.Refresh(); }
+  // Makes the window the one that receives the keys.
+  void SetFocus() { desktop_.ActivateWindow(); }
   // Asks OnCloseQuery; closes the window for good when it allows.
   void Close();
   std::function<void(TObject* Sender, bool& CanClose)> OnCloseQuery;

@@ -53,6 +53,9 @@ class Desktop {
   virtual void ApplyTransparency(const TWindowTransparency& state) = 0;
   // Repaints the window at once.
   virtual void Refresh() = 0;
+  // Gives the window the keyboard focus, as far as the window system allows; a refusal is
+  // not reported.
+  virtual void ActivateWindow() = 0;
 
   // A modal question with two buttons, the first the default; true for the first.
   virtual bool AskYesNo(const std::string& text, const std::string& caption, const std::string& yes,

@@ -31,6 +31,8 @@ class FakeDesktop : public Desktop {
   int captures = 0;
   int failed_captures = 0;  // those that threw because capture_fails was set
   int refreshes = 0;
+  // Each activation of the window, as the number of transparency changes before it.
+  std::vector<std::size_t> activations;
   int cursor = 0;
   std::vector<std::pair<int, std::string>> loaded_cursors;  // id and resource, in order asked
   bool hot_key_registered = false;
@@ -62,6 +64,7 @@ class FakeDesktop : public Desktop {
   void SetCursor(int id) override { cursor = id; }
   void ApplyTransparency(const TWindowTransparency& state) override { transparency_log.push_back(state); }
   void Refresh() override { ++refreshes; }
+  void ActivateWindow() override { activations.push_back(transparency_log.size()); }
   bool AskYesNo(const std::string& text, const std::string& caption, const std::string& yes,
                 const std::string& no) override {
     questions.push_back(text + "|" + caption + "|" + yes + "|" + no);

@@ -80,11 +80,13 @@ TEST_F(ModeTest, EveryTriggerLeadsToItsModeAndSnapshotsOnlyWhenLeavingBrowse) {
     Enter(c.from);
     desktop.PaintScreenPattern(7);  // the desktop changed meanwhile
     const int captures = desktop.captures;
+    const std::size_t activations = desktop.activations.size();
     Fire(c.trigger);
     EXPECT_EQ(form->Nmode, c.to);
     ExpectToolbarAndKeyOf(c.to);
     const bool leaves_browse = c.from == nmBrowse && c.to != nmBrowse;
     EXPECT_EQ(desktop.captures - captures, leaves_browse ? 1 : 0);
+    EXPECT_EQ(desktop.activations.size() - activations, leaves_browse ? 1u : 0u) << "keyboard focus taken";
     if (c.to == nmBrowse) {
       EXPECT_TRUE(AllKeyColor(background()));
     } else if (leaves_browse) {
@@ -221,10 +223,27 @@ TEST_F(ModeTest, ToolWhoseCursorImageIsMissingShowsTheDefaultArrow) {
 TEST_F(ModeTest, FailedSnapshotOnLeavingBrowseStillShowsTheNewModeAndIsReported) {
   Enter(nmBrowse);
   desktop.capture_fails = true;
+  const std::size_t activations = desktop.activations.size();
   EXPECT_THROW(form->btnclr.UserClick(), std::runtime_error);
   EXPECT_TRUE(form->IsEraserMode());
   ExpectToolbarAndKeyOf(nmEraser);
   EXPECT_FALSE(form->AlphaBlend()) << "the window must not stay invisible";
+  EXPECT_EQ(desktop.activations.size() - activations, 1u) << "the window must still take the keyboard focus";
+}
+
+// Keys typed after leaving browse mode must reach the window, not the one the user clicked
+// beneath it while browsing, which the window now hides: the window takes the focus once it
+// shows opaque again.
+TEST_F(ModeTest, LeavingBrowseTakesTheKeyboardFocusOnceTheWindowIsOpaqueAgain) {
+  Enter(nmBrowse);
+  desktop.activations.clear();
+  Fire(Trigger::HotKey);
+  ASSERT_EQ(desktop.activations.size(), 1u);
+  ASSERT_GE(desktop.activations[0], 1u);
+  const TWindowTransparency& then = desktop.transparency_log[desktop.activations[0] - 1];
+  EXPECT_FALSE(then.TransparentColor);
+  EXPECT_FALSE(then.AlphaBlend && then.AlphaBlendValue == 0) << "activated while still hidden for the snapshot";
+  EXPECT_EQ(desktop.transparency_log.size(), desktop.activations[0]) << "the window changed again after";
 }
 
 TEST_F(ModeTest, DoubleClickOnTheEraserButtonClearsTheInkBetweenTwoEraserModes) {

@@ -16,6 +16,7 @@
 #include "platform/x11/x11_capture.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_hotkey.h"
+#include "platform/x11/x11_window_state.h"
 
 namespace {
 
@@ -49,8 +50,13 @@ QPoint HotSpotOf(const std::string& resource) { return resource == "CURSOR2" ? Q
 
 }  // namespace
 
-QtDesktop::QtDesktop() : filter_(std::make_unique<NativeEventFilter>()) {
+QtDesktop::QtDesktop()
+    : filter_(std::make_unique<NativeEventFilter>()), user_time_(std::make_unique<X11UserTime>()) {
   if (X11Connection()) hot_key_ = std::make_unique<X11HotKey>();
+  filter_->add([this](const xcb_generic_event_t* event) {
+    user_time_->Note(event);
+    return false;
+  });
   filter_->add([this](const xcb_generic_event_t* event) {
     // A keymap change moves the grab to wherever Tab now is; Qt still needs the event.
     if (hot_key_ && hot_key_->FollowKeyboard(event)) return false;
@@ -167,6 +173,15 @@ void QtDesktop::ApplyTransparency(const TWindowTransparency& state) {
 
 void QtDesktop::Refresh() {
   if (window_) window_->repaint();
+}
+
+void QtDesktop::ActivateWindow() {
+  if (!window_) return;
+  if (xcb_connection_t* c = X11Connection()) {
+    X11Activate(c, X11RootWindow(), static_cast<xcb_window_t>(window_->winId()), user_time_->Last());
+  } else {
+    window_->activateWindow();
+  }
 }
 
 bool QtDesktop::AskYesNo(const std::string& text, const std::string& caption, const std::string& yes,

@@ -13,6 +13,7 @@
 
 class MainWindow;
 class X11HotKey;
+class X11UserTime;
 class NativeEventFilter;
 
 class QtDesktop : public Desktop {
@@ -37,6 +38,7 @@ class QtDesktop : public Desktop {
   void SetCursor(int id) override;
   void ApplyTransparency(const TWindowTransparency& state) override;
   void Refresh() override;
+  void ActivateWindow() override;
   bool AskYesNo(const std::string& text, const std::string& caption, const std::string& yes,
                 const std::string& no) override;
   void SetClipboardBitmap(const TBitmap& b) override;
@@ -50,6 +52,7 @@ class QtDesktop : public Desktop {
   int hot_key_id_ = 0;
   std::unique_ptr<NativeEventFilter> filter_;
   LiveKeys keys_;
+  std::unique_ptr<X11UserTime> user_time_;  // of the input that asks for the focus
   std::map<int, QCursor> cursors_;
   // The cursor last given to the window: the form asks for it on every pointer move, and each
   // change costs a request to the X server and a flush.

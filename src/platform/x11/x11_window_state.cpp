@@ -31,6 +31,15 @@ xcb_window_t ParentOf(xcb_connection_t* c, xcb_window_t w, xcb_window_t* root = 
   return tree->parent;
 }
 
+// The selection (a manager's: WM_S0, _NET_WM_CM_S0) has an owner.
+bool SelectionHasOwner(xcb_connection_t* c, const std::string& name) {
+  const xcb_atom_t selection = Atom(c, name, false);
+  if (selection == XCB_ATOM_NONE) return false;
+  X11Reply<xcb_get_selection_owner_reply_t> owner(
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+  return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
 // The window itself and, when a window manager reparented it, its frame.
 std::vector<xcb_window_t> WindowAndFrame(xcb_connection_t* c, xcb_window_t window) {
   std::vector<xcb_window_t> result{window};
@@ -63,11 +72,46 @@ xcb_atom_t X11CompositorSelection(xcb_connection_t* c, xcb_window_t root) {
 
 bool X11CompositorRunning(xcb_connection_t* c, int screen) {
   if (!c || xcb_connection_has_error(c)) return false;
-  const xcb_atom_t selection = Atom(c, "_NET_WM_CM_S" + std::to_string(screen), false);
-  if (selection == XCB_ATOM_NONE) return false;
-  X11Reply<xcb_get_selection_owner_reply_t> owner(
-      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
-  return owner && owner->owner != XCB_WINDOW_NONE;
+  return SelectionHasOwner(c, "_NET_WM_CM_S" + std::to_string(screen));
+}
+
+void X11UserTime::Note(const xcb_generic_event_t* e) {
+  if (!e) return;
+  switch (e->response_type & 0x7f) {
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+    case XCB_MOTION_NOTIFY:
+      // The same layout for all five.
+      last_ = reinterpret_cast<const xcb_key_press_event_t*>(e)->time;
+      break;
+    default:
+      break;
+  }
+}
+
+void X11Activate(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, xcb_timestamp_t time) {
+  if (!c || !root || !window || xcb_connection_has_error(c)) return;
+  // A window manager decides which window has the focus: it is asked, and may refuse.
+  if (SelectionHasOwner(c, "WM_S" + std::to_string(ScreenNumberOf(c, root)))) {
+    const xcb_atom_t active = Atom(c, "_NET_ACTIVE_WINDOW", false);
+    if (active == XCB_ATOM_NONE) return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = active;
+    message.data.data32[0] = 1;  // the request comes from an application
+    message.data.data32[1] = time;
+    message.data.data32[2] = XCB_WINDOW_NONE;  // none of ours is active
+    X11DiscardErrors(c, {xcb_send_event_checked(
+                            c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                            reinterpret_cast<const char*>(&message))});
+    return;
+  }
+  // Without one the window takes it; a window not viewable (yet) cannot, and that is no error.
+  X11DiscardErrors(c, {xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, window, time)});
 }
 
 void X11SetHidden(xcb_window_t window, bool hidden) { X11SetHidden(X11Connection(), window, hidden); }

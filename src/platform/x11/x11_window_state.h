@@ -21,6 +21,24 @@ xcb_window_t X11FrameOf(xcb_connection_t* connection, xcb_window_t window);
 void X11SetHidden(xcb_window_t window, bool hidden);
 void X11SetHidden(xcb_connection_t* connection, xcb_window_t window, bool hidden);
 
+// The time of the latest user input the connection read (a key, a button, a pointer move): a
+// window manager judges a request for the focus by it. XCB_CURRENT_TIME before any.
+class X11UserTime {
+ public:
+  // Call from the native event filter with every event.
+  void Note(const xcb_generic_event_t* e);
+  xcb_timestamp_t Last() const { return last_; }
+
+ private:
+  xcb_timestamp_t last_ = XCB_CURRENT_TIME;
+};
+
+// Gives the window the keyboard focus. With a window manager (the WM_S<screen> selection has
+// an owner) it is asked through _NET_ACTIVE_WINDOW, as by an application at time; without one
+// the window sets the input focus itself. A refusal, or a window gone or not viewable, is
+// silent.
+void X11Activate(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, xcb_timestamp_t time);
+
 // Asks compositing managers to draw no shadow beneath the window (and its frame): a shadow of a
 // window that covers the screen would dim everything seen through it.
 void X11AskForNoShadow(xcb_connection_t* connection, xcb_window_t window);
