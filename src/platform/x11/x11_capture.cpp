@@ -44,6 +44,17 @@ const xcb_screen_t* ScreenOf(xcb_connection_t* c, xcb_window_t root) {
   return nullptr;
 }
 
+// The root window's size at this moment. The connection's setup keeps the size the screen had
+// when the connection was made; a screen resized since (RandR) tells its new size only here.
+struct RootSize {
+  int width = 0, height = 0;
+};
+RootSize RootSizeNow(xcb_connection_t* c, xcb_window_t root, const xcb_screen_t& screen) {
+  const X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
+  if (!geometry) return {screen.width_in_pixels, screen.height_in_pixels};
+  return {geometry->width, geometry->height};
+}
+
 // Returns when the root has had no damage for kQuietPeriod, or after kLongestWait.
 void WaitUntilQuiet(xcb_connection_t* c, xcb_window_t root) {
   const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_damage_id);
@@ -230,9 +241,10 @@ void X11CaptureRoot(xcb_connection_t* c, xcb_window_t root, TBitmap& dest, bool 
   if (!screen) Fail("the root window is not one of the display's screens");
   const int width = dest.Width(), height = dest.Height();
   if (width <= 0 || height <= 0) return;
-  if (width > screen->width_in_pixels || height > screen->height_in_pixels)
+  const RootSize now = RootSizeNow(c, root, *screen);
+  if (width > now.width || height > now.height)
     Fail("the area " + std::to_string(width) + " x " + std::to_string(height) + " is larger than the screen (" +
-         std::to_string(screen->width_in_pixels) + " x " + std::to_string(screen->height_in_pixels) + ")");
+         std::to_string(now.width) + " x " + std::to_string(now.height) + ")");
   const X11PixelConverter converter(X11RootVisualFormat(c, screen));
   if (wait_until_quiet) WaitUntilQuiet(c, root);
   if (strips && strips->Usable() && strips->Connection() == c && CaptureShared(c, root, dest, converter, *strips)) return;
