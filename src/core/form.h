@@ -160,6 +160,11 @@ class TForm1 : public TForm {
   void SetKey();
   void btnQuitClick(TObject* Sender);
 
+  // ---- The screen changed (shell/startup.cpp) ----
+  // The primary screen took another size or place: the window covers it again, the surfaces
+  // take its size with the ink kept where it was drawn.
+  void FormScreenChanged(TObject* Sender);
+
   // ---- Copy (shell/copy.cpp) ----
   bool IsShiftDown();
   void btnSaveClick(TObject* Sender);

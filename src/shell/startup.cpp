@@ -1,7 +1,26 @@
-// Start-up, the desktop snapshot, the hot key's registration and closing.
+// Start-up, the desktop snapshot, a change of the screen, the hot key's registration and
+// closing.
+#include <algorithm>
 #include <exception>
 
 #include "core/form.h"
+
+namespace {
+
+// Resizes b, its pixels kept at their place, and gives every pixel it did not have before
+// the colour c. Rows are written directly: the bitmap's canvas keeps its brush and pen for
+// a stroke that may be in progress.
+void ResizeFilling(TBitmap& b, int width, int height, TColor c) {
+  const int old_width = std::min(b.Width(), width), old_height = std::min(b.Height(), height);
+  b.SetSize(width, height);
+  const TPixel fill = ToPixel(c);
+  for (int y = 0; y < height; ++y) {
+    TPixel* row = b.ScanLine(y);
+    std::fill(row + (y < old_height ? old_width : 0), row + width, fill);
+  }
+}
+
+}  // namespace
 
 void TForm1::FormCreate(TObject*) {
   SetFullScreen();
@@ -59,6 +78,34 @@ void TForm1::SetFullScreen() {
   SetLeft(0);
   // The picture fills the whole client area, which is the whole window.
   Image1.SetBounds(0, 0, Width(), Height());
+}
+
+// Everything drawn keeps its place; what the larger screen adds holds no ink and shows what
+// the mode shows beneath the ink: the live desktop in browse mode (the background KeyColor
+// there), a fresh snapshot in pen and eraser mode, where the old one is of a screen that is
+// gone. A smaller screen cuts the surfaces down. The toolbar comes back inside the window.
+void TForm1::FormScreenChanged(TObject*) {
+  const int width = Screen.Width(), height = Screen.Height();
+  // No screen for the moment (every output off): everything stays for its return.
+  if (width <= 0 || height <= 0) return;
+  SetFullScreen();
+  ResizeFilling(*bmPen, width, height, KeyColor);
+  Image1.Picture().SetSize(width, height);
+  std::exception_ptr snapshot_failure;
+  if (IsBrowseMode()) {
+    ResizeFilling(*bmBG, width, height, KeyColor);
+  } else {
+    // Where the snapshot fails the background keeps its picture, white beyond it.
+    bmBG->SetSize(width, height);
+    try {
+      GetDesktopImage();
+    } catch (...) {
+      snapshot_failure = std::current_exception();
+    }
+  }
+  MakeBitmapImage();
+  correctPanelposition();
+  if (snapshot_failure) std::rethrow_exception(snapshot_failure);
 }
 
 void TForm1::GetDesktopImagesub() {

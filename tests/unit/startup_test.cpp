@@ -7,6 +7,27 @@
 
 #include "core/form.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/started_form.h"
+#include "form_fixture.h"
+
+namespace {
+
+bool SamePixels(const TBitmap& a, const TBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+  return true;
+}
+
+bool AllOf(const TBitmap& b, TColor c) {
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x)
+      if (b.Pixel(x, y) != c) return false;
+  return true;
+}
+
+}  // namespace
 
 // A form that has not been started yet, on a small screen with a recognisable picture.
 class StartupTest : public ::testing::Test {
@@ -19,19 +40,6 @@ class StartupTest : public ::testing::Test {
     desktop.screen_height = 48;
     desktop.PaintScreenPattern(1);
     form = std::make_unique<TForm1>(desktop);
-  }
-  static bool SamePixels(const TBitmap& a, const TBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-      for (int x = 0; x < a.Width(); ++x)
-        if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
-    return true;
-  }
-  static bool AllOf(const TBitmap& b, TColor c) {
-    for (int y = 0; y < b.Height(); ++y)
-      for (int x = 0; x < b.Width(); ++x)
-        if (b.Pixel(x, y) != c) return false;
-    return true;
   }
 };
 
@@ -188,4 +196,154 @@ TEST(Closing, AsksAndReleasesTheHotKeyOnlyOnYes) {
     EXPECT_EQ(desktop.hot_key_registered, !yes);
     EXPECT_TRUE(form.IsBrowseMode());
   }
+}
+
+// The primary screen changes size while the program runs: the window covers it again and
+// the ink stays where it was drawn.
+class ScreenChangeTest : public FormTest {
+ protected:
+  void SetUp() override { Start(400, 300); }
+
+  // Ink at both ends of the screen, the toolbar in the bottom-right corner.
+  void DrawInkAndPlaceToolbar() {
+    Press(20, 20);
+    Move(60, 20);
+    Release(60, 20);
+    Click(390, 290);
+    form->Panel1.SetLeft(400 - 265);
+    form->Panel1.SetTop(300 - 31);
+  }
+  void ChangeScreen(int width, int height, std::uint32_t pattern) {
+    desktop.screen_width = width;
+    desktop.screen_height = height;
+    desktop.PaintScreenPattern(pattern);
+    form->FormScreenChanged(form.get());
+  }
+};
+
+TEST_F(ScreenChangeTest, SurfacesFollowTheScreenWithTheInkInPlaceInEveryMode) {
+  enum Mode { kPen, kEraser, kBrowse };
+  const struct {
+    Mode mode;
+    int width, height;
+  } cases[] = {
+      {kPen, 500, 360},    {kEraser, 500, 360}, {kBrowse, 500, 360},  // grows
+      {kPen, 320, 200},    {kEraser, 320, 200}, {kBrowse, 320, 200},  // shrinks
+      {kPen, 300, 400},    {kBrowse, 300, 400},                       // narrower, taller
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.width << "x" << c.height);
+    Start(400, 300);
+    DrawInkAndPlaceToolbar();
+    if (c.mode == kEraser) form->btnclr.UserClick();
+    if (c.mode == kBrowse) form->bbtrans.UserClick();
+    TBitmap before;
+    before.Assign(ink());
+    const int captures = desktop.captures;
+    ChangeScreen(c.width, c.height, 5);
+
+    EXPECT_EQ(form->Left(), 0);
+    EXPECT_EQ(form->Top(), 0);
+    EXPECT_EQ(form->Width(), c.width);
+    EXPECT_EQ(form->Height(), c.height);
+    EXPECT_EQ(form->Image1.Width(), c.width);
+    EXPECT_EQ(form->Image1.Height(), c.height);
+    ASSERT_EQ(ink().Width(), c.width);
+    ASSERT_EQ(ink().Height(), c.height);
+    ASSERT_EQ(display().Width(), c.width);
+    ASSERT_EQ(display().Height(), c.height);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        ASSERT_EQ(ink().Pixel(x, y), before.Contains(x, y) ? before.Pixel(x, y) : KeyColor) << x << "," << y;
+    if (c.mode == kBrowse) {
+      EXPECT_EQ(desktop.captures, captures) << "the live desktop shows through: no snapshot";
+      EXPECT_TRUE(AllOf(background(), KeyColor));
+      EXPECT_TRUE(form->TransparentColor());
+    } else {
+      EXPECT_EQ(desktop.captures, captures + 1) << "a fresh snapshot of the new screen";
+      EXPECT_TRUE(SamePixels(background(), desktop.screen));
+      EXPECT_FALSE(form->AlphaBlend()) << "the window must not stay invisible";
+    }
+    ExpectDisplayComposed();
+    EXPECT_GE(form->Panel1.Left(), 0);
+    EXPECT_GE(form->Panel1.Top(), 0);
+    EXPECT_LE(form->Panel1.Left() + 265, c.width) << "the toolbar is pulled back inside";
+    EXPECT_LE(form->Panel1.Top() + 31, c.height);
+    if (c.width >= 400 && c.height >= 300) {
+      EXPECT_EQ(form->Panel1.Left(), 400 - 265) << "a toolbar inside stays where it was";
+      EXPECT_EQ(form->Panel1.Top(), 300 - 31);
+    }
+  }
+}
+
+TEST_F(ScreenChangeTest, NewAreaTakesInkAndTheCopyIsOfTheNewSize) {
+  DrawInkAndPlaceToolbar();
+  ChangeScreen(500, 360, 5);
+  Press(480, 340);
+  Move(495, 355);
+  Release(495, 355);
+  EXPECT_EQ(ink().Pixel(480, 340), clBlue);
+  EXPECT_EQ(display().Pixel(490, 350), clBlue);
+  desktop.shift_down = true;
+  form->btnsave.UserClick();
+  ASSERT_TRUE(desktop.clipboard);
+  EXPECT_TRUE(SamePixels(*desktop.clipboard, ink()));
+}
+
+// The surfaces are resized, not made anew: their canvases keep the pen of a stroke in
+// progress, which goes on after the change as it would have without it.
+TEST_F(ScreenChangeTest, StrokeHeldAcrossTheChangeGoesOnWithItsPen) {
+  for (int swatch : {0, 9}) {  // solid blue, half-tone aqua
+    SCOPED_TRACE(swatch);
+    FakeDesktop plain_desktop;
+    auto plain = StartForm(plain_desktop, 400, 300);
+    Start(400, 300);
+    for (TForm1* f : {plain.get(), form.get()}) {
+      f->cbCOlor.UserSelect(swatch);
+      f->cbWidth.UserSelect(3);
+      f->Image1.MouseDown(mbLeft, 0, 30, 30);
+      f->Image1.MouseMove(ssLeft, 80, 40);
+    }
+    ChangeScreen(500, 360, 5);
+    for (TForm1* f : {plain.get(), form.get()}) {
+      f->Image1.MouseMove(ssLeft, 150, 90);
+      f->Image1.MouseUp(mbLeft, 0, 150, 90);
+    }
+    int inked = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x) {
+        ASSERT_EQ(ink().Pixel(x, y), plain->bmPen->Pixel(x, y)) << x << "," << y;
+        inked += ink().Pixel(x, y) != KeyColor;
+      }
+    EXPECT_GT(inked, 100);
+  }
+}
+
+TEST_F(ScreenChangeTest, FailedSnapshotStillCoversTheScreenWithTheInkOverTheOldPicture) {
+  DrawInkAndPlaceToolbar();
+  TBitmap old_background;
+  old_background.Assign(background());
+  desktop.capture_fails = true;
+  desktop.screen_width = 500;
+  desktop.screen_height = 360;
+  EXPECT_THROW(form->FormScreenChanged(form.get()), std::runtime_error);
+  EXPECT_FALSE(form->AlphaBlend()) << "the window must not stay invisible";
+  EXPECT_EQ(form->Width(), 500);
+  ASSERT_EQ(background().Width(), 500);
+  ASSERT_EQ(background().Height(), 360);
+  for (int y = 0; y < 360; ++y)
+    for (int x = 0; x < 500; ++x)
+      ASSERT_EQ(background().Pixel(x, y), old_background.Contains(x, y) ? old_background.Pixel(x, y) : clWhite);
+  ExpectDisplayComposed();
+  EXPECT_EQ(display().Pixel(40, 20), clBlue);
+}
+
+TEST_F(ScreenChangeTest, NoScreenForAMomentKeepsEverything) {
+  DrawInkAndPlaceToolbar();
+  const int captures = desktop.captures;
+  ChangeScreen(0, 0, 5);
+  EXPECT_EQ(form->Width(), 400);
+  EXPECT_EQ(ink().Width(), 400);
+  EXPECT_EQ(ink().Pixel(40, 20), clBlue);
+  EXPECT_EQ(desktop.captures, captures);
 }

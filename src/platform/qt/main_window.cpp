@@ -15,6 +15,7 @@
 #include "platform/qt/loupe_widget.h"
 #include "platform/qt/native_event_filter.h"
 #include "platform/qt/picture_widget.h"
+#include "platform/qt/primary_screen_watch.h"
 #include "platform/qt/toolbar_widget.h"
 #include "platform/qt/window_pixels.h"
 #include "platform/x11/x11_connection.h"
@@ -83,6 +84,13 @@ MainWindow::MainWindow(TForm1& form, NativeEventFilter& filter)
   };
   watchToolbar(toolbar_);
 
+  // The form covers the changed screen again; the window then goes where the screen lies now,
+  // which is the toolkit's to know (a screen that only moved leaves the form's bounds alone).
+  screen_watch_ = std::make_unique<PrimaryScreenWatch>([this] {
+    RunHandler([this] { form_.FormScreenChanged(&form_); });
+    syncFromForm();
+  });
+
   if (x11) {
     stay_on_top_ = std::make_unique<X11StayOnTop>(id);
     QPointer<MainWindow> self(this);
@@ -149,7 +157,10 @@ void MainWindow::syncFromForm() {
   const QRect logical = ToLogical(
       QRect(ClampToInt(form_.Left()), ClampToInt(form_.Top()), form_.Width(), form_.Height()), dpr);
   setGeometry(logical.translated(origin));
-  if (pixels_) pixels_->setSize(form_.Width(), form_.Height());
+  if (pixels_ && (pixels_->Width() != form_.Width() || pixels_->Height() != form_.Height())) {
+    pixels_->setSize(form_.Width(), form_.Height());
+    if (shape_) shape_->setAgain();  // the shape sent is of the old size
+  }
   warmBackingStore();
 }
 

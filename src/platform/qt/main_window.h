@@ -19,6 +19,7 @@ class NativeEventFilter;
 class KeyClearEffect;
 class PageWarmup;
 class X11ServerWarmup;
+class PrimaryScreenWatch;
 
 class MainWindow : public QWidget {
   Q_OBJECT
@@ -76,4 +77,5 @@ class MainWindow : public QWidget {
   bool shown_ = false;
   std::unique_ptr<PageWarmup> page_warmup_;  // done before anything paints
   std::unique_ptr<X11ServerWarmup> server_warmup_;  // kept until the first frame went out
+  std::unique_ptr<PrimaryScreenWatch> screen_watch_;
 };
