@@ -188,8 +188,10 @@ bool QtDesktop::AskYesNo(const std::string& text, const std::string& caption, co
                          const std::string& no) {
   QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
                   QMessageBox::NoButton, window_);
-  QPushButton* yes_button = box.addButton(QString::fromStdString(yes), QMessageBox::YesRole);
-  QPushButton* no_button = box.addButton(QString::fromStdString(no), QMessageBox::NoRole);
+  // One role for both: the buttons then stand in the order they were added, Yes first. With
+  // the Yes and No roles the platform theme orders them, No first under GNOME.
+  QPushButton* yes_button = box.addButton(QString::fromStdString(yes), QMessageBox::ActionRole);
+  QPushButton* no_button = box.addButton(QString::fromStdString(no), QMessageBox::ActionRole);
   box.setDefaultButton(yes_button);
   box.setEscapeButton(no_button);
   question_ = &box;

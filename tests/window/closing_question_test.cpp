@@ -1,0 +1,85 @@
+// The closing question reads はい(Y) then いいえ(N), left to right, whatever order the platform
+// theme gives a dialog's buttons by their roles (Windows and KDE put Yes first; GNOME, macOS and
+// Android put it last).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QTimer>
+#include <optional>
+
+#include "platform/qt/qt_desktop.h"
+
+namespace {
+
+// The application's style, with the button order of one platform.
+class ButtonLayoutStyle : public QProxyStyle {
+ public:
+  explicit ButtonLayoutStyle(QDialogButtonBox::ButtonLayout layout) : layout_(layout) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_DialogButtonLayout) return layout_;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+
+ private:
+  QDialogButtonBox::ButtonLayout layout_;
+};
+
+QMessageBox* OpenQuestion() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+  return nullptr;
+}
+
+struct Seen {
+  int yes_x = 0, no_x = 0;
+  bool default_yes = false;
+};
+
+// Asks the question, reads where its two buttons lie, then answers No.
+std::optional<Seen> AskAndLook(QtDesktop& desktop) {
+  std::optional<Seen> seen;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    QMessageBox* box = OpenQuestion();
+    if (!box) return;
+    look.stop();
+    QPushButton *yes = nullptr, *no = nullptr;
+    for (QAbstractButton* b : box->buttons()) {
+      if (b->text() == QStringLiteral("はい(&Y)")) yes = qobject_cast<QPushButton*>(b);
+      if (b->text() == QStringLiteral("いいえ(&N)")) no = qobject_cast<QPushButton*>(b);
+    }
+    if (yes && no) seen = Seen{yes->mapToGlobal(QPoint()).x(), no->mapToGlobal(QPoint()).x(), yes->isDefault()};
+    if (no) no->click();
+    else box->reject();
+  });
+  look.start(5);
+  const bool answer = desktop.AskYesNo("Lumiscribeを終了します。", "確認", "はい(&Y)", "いいえ(&N)");
+  EXPECT_FALSE(answer) << "No answered Yes";
+  return seen;
+}
+
+TEST(ClosingQuestion, YesStandsLeftOfNoOnEveryPlatformsButtonOrder) {
+  const struct {
+    const char* name;
+    QDialogButtonBox::ButtonLayout layout;
+  } platforms[] = {{"Windows", QDialogButtonBox::WinLayout},   {"macOS", QDialogButtonBox::MacLayout},
+                   {"KDE", QDialogButtonBox::KdeLayout},       {"GNOME", QDialogButtonBox::GnomeLayout},
+                   {"Android", QDialogButtonBox::AndroidLayout}};
+  QtDesktop desktop;
+  for (const auto& p : platforms) {
+    SCOPED_TRACE(p.name);
+    QApplication::setStyle(new ButtonLayoutStyle(p.layout));
+    const std::optional<Seen> seen = AskAndLook(desktop);
+    ASSERT_TRUE(seen) << "the question did not show its two buttons";
+    EXPECT_LT(seen->yes_x, seen->no_x) << "いいえ stands left of はい";
+    EXPECT_TRUE(seen->default_yes) << "Yes is not the default button";
+  }
+  QApplication::setStyle(QStringLiteral("Fusion"));
+}
+
+}  // namespace
