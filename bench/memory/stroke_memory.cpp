@@ -1,6 +1,7 @@
 // Drives strokes through the form on a 1920 x 1080 fake screen and prints the resident
-// memory after 1,000 and after 100,000 of them. Nothing a stroke does may keep memory:
-// the two figures should be the same, give or take the allocator's pages.
+// memory after 1,000 and after 100,000 of them. Nothing a stroke does may keep memory but
+// the undo history, which stops at its cap: less the history, the two figures should be
+// the same, give or take the allocator's pages.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -63,6 +64,8 @@ class StrokeDriver {
     if (n % 1000 == 999) f.Image1.DblClick();  // clear the ink now and then
   }
 
+  long HistoryKb() const { return static_cast<long>(form_->InkHistory.MemoryUsed() / 1024); }
+
  private:
   FakeDesktop desktop_;
   std::unique_ptr<TForm1> form_;
@@ -76,13 +79,15 @@ int main() {
   const long started = StatusKb("VmRSS");
   int n = 0;
   for (; n < 1000; ++n) driver.Stroke(n);
-  const long after_1k = StatusKb("VmRSS");
+  const long after_1k = StatusKb("VmRSS") - driver.HistoryKb();
   std::printf("resident after start-up:       %ld kB\n", started);
-  std::printf("resident after 1,000 strokes:   %ld kB\n", after_1k);
+  std::printf("undo history after 1,000:      %ld kB\n", driver.HistoryKb());
+  std::printf("resident after 1,000 strokes:   %ld kB, less the history\n", after_1k);
   std::fflush(stdout);  // the next 99,000 take minutes
   for (; n < 100000; ++n) driver.Stroke(n);
-  const long after_100k = StatusKb("VmRSS");
-  std::printf("resident after 100,000 strokes: %ld kB\n", after_100k);
+  const long after_100k = StatusKb("VmRSS") - driver.HistoryKb();
+  std::printf("undo history after 100,000:    %ld kB\n", driver.HistoryKb());
+  std::printf("resident after 100,000 strokes: %ld kB, less the history\n", after_100k);
   std::printf("peak resident (VmHWM):          %ld kB\n", StatusKb("VmHWM"));
   std::printf("ratio 100,000 / 1,000:          %.4f\n", static_cast<double>(after_100k) / after_1k);
   return 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ink_history.h"
 #include "raster/bitmap.h"
 #include "raster/canvas.h"
 #include "raster/color.h"
@@ -93,6 +94,17 @@ class TForm1 : public TForm {
   // earlier stroke's frame, and the pen draws no line from where it last drew.
   bool strokeFrameShown = false;
   bool strokePenStarted = false;
+
+  // ---- Undo and redo (core/undo.cpp), keys (interaction/keys.cpp) ----
+  // The ink layer's changes: every stroke at its release, every clear.
+  TInkHistory InkHistory;
+  // The change kept at the last release on the picture (0: none). A double click's first
+  // click leaves one, which the clear that follows takes back with it.
+  std::uint64_t releaseChange = 0;
+  std::uint64_t RecordInkChange();  // the id of the change kept, 0 when nothing changed
+  void Undo();
+  void Redo();
+  void FormKeyDown(TObject* Sender, TKeyCode& Key, TShiftState Shift);
 
   // ---- Surfaces (core/surfaces.cpp) ----
   bool IsBrowseMode() const { return Nmode == nmBrowse; }

@@ -162,21 +162,28 @@ void TForm1::Image1MouseUp(TObject*, TMouseButton Button, TShiftState, int, int)
   ResetCanvas(Image1.Canvas());
   ResetCanvas(bmPen->Canvas());
   MakeBitmapImage();
+  releaseChange = RecordInkChange();
 }
 
 // The canvases' pen position is where the double click's first click drew, right beside the
 // press to come: a line dragged from that press starts there.
 void TForm1::Image1DblClick(TObject* Sender) {
   if (IsBrowseMode()) return;
+  // The first click of the double click is part of the clear: undoing the clear shows the
+  // ink as it was before the double click.
+  if (releaseChange != 0 && InkHistory.LastId() == releaseChange) InkHistory.DiscardLast();
   const bool firstClickDrewALine = strokePenStarted;
   btnclrDblClick(Sender);
   strokePenStarted = firstClickDrewALine;
 }
 
-// After the toolbar's clear the pen position is where some earlier stroke ended, anywhere
-// on the screen: a line from a press that the click guard swallows starts at its first move.
+// Every clear of the ink comes here, and is a change of its own. After the toolbar's clear
+// the pen position is where some earlier stroke ended, anywhere on the screen: a line from a
+// press that the click guard swallows starts at its first move.
 void TForm1::btnclrDblClick(TObject*) {
+  RecordInkChange();
   ClearInk();
+  RecordInkChange();
   MakeBitmapImage();
   ClrTime = desktop_.GetTickCount();
   strokePenStarted = false;

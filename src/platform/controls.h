@@ -22,7 +22,13 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 using TShiftState = unsigned;
 constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64;
 
+// A key as the keyboard names it, whatever the case: letters are their upper-case code.
+using TKeyCode = std::uint16_t;
+constexpr TKeyCode vkS = 'S', vkY = 'Y', vkZ = 'Z';
+
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+// A handler that takes the key sets Key to 0.
+using TKeyEvent = std::function<void(TObject* Sender, TKeyCode& Key, TShiftState Shift)>;
 using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 
@@ -241,6 +247,14 @@ class TForm : public TControl {
   // Asks OnCloseQuery; closes the window for good when it allows.
   void Close();
   std::function<void(TObject* Sender, bool& CanClose)> OnCloseQuery;
+
+  // A key pressed while the window has the keyboard; false when no handler took it.
+  TKeyEvent OnKeyDown;
+  bool KeyDown(TKeyCode key, TShiftState shift) {
+    if (!OnKeyDown) return false;
+    OnKeyDown(this, key, shift);
+    return key == 0;
+  }
 
  protected:
   Desktop& desktop_;

@@ -30,6 +30,7 @@ TForm1::TForm1(Desktop& desktop) : TForm(desktop), Screen(desktop), Clipboard(de
   Color = clWhite;
   Scaled = false;
   OnCloseQuery = [this](TObject* s, bool& can_close) { FormCloseQuery(s, can_close); };
+  OnKeyDown = [this](TObject* s, TKeyCode& key, TShiftState st) { FormKeyDown(s, key, st); };
 
   Image1.SetBounds(0, 0, 800, 456);  // aligned to the whole client area
   Image1.OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState st, int x, int y) { Image1MouseDown(s, b, st, x, y); };

@@ -31,6 +31,7 @@ void TForm1::FormCreate(TObject*) {
   bmPen->SetWidth(Screen.Width());
   bmPen->SetHeight(Screen.Height());
   ClearInk();
+  InkHistory.Reset(*bmPen);
   // The window is not on screen yet, so it needs no hiding for this first snapshot. A
   // failed one is reported once the form is complete: the window must still work.
   std::exception_ptr snapshot_failure;

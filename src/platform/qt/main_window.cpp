@@ -4,6 +4,7 @@
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "platform/qt/event_dispatch.h"
 #include "platform/qt/key_clear_effect.h"
 #include "platform/qt/loupe_widget.h"
+#include "platform/qt/mouse_mapping.h"
 #include "platform/qt/native_event_filter.h"
 #include "platform/qt/picture_widget.h"
 #include "platform/qt/primary_screen_watch.h"
@@ -260,4 +262,17 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   } else {
     event->ignore();
   }
+}
+
+// The one way keys reach the form: whatever the window's controls leave (all but their own
+// keys) arrives here. A key held down counts once.
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (key >= Qt::Key_A && key <= Qt::Key_Z && !event->isAutoRepeat()) {
+    bool taken = false;
+    const TShiftState shift = ToShiftState(event->modifiers(), Qt::NoButton);
+    RunHandler([&] { taken = form_.KeyDown(static_cast<TKeyCode>(key), shift); });
+    if (taken) return event->accept();
+  }
+  QWidget::keyPressEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyleOptionComboBox>
@@ -134,4 +135,14 @@ void OwnerDrawCombo::paintEvent(QPaintEvent*) {
     focus.rect = entry_rect;
     painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
   }
+}
+
+// A letter with Ctrl is the window's key, not the start of a search in the list: it goes on
+// to the window.
+void OwnerDrawCombo::keyPressEvent(QKeyEvent* event) {
+  if ((event->modifiers() & Qt::ControlModifier) && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
+    event->ignore();
+    return;
+  }
+  QComboBox::keyPressEvent(event);
 }

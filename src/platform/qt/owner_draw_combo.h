@@ -27,6 +27,7 @@ class OwnerDrawCombo : public QComboBox {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   TComboBox& list_;

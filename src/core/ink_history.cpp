@@ -1,0 +1,249 @@
+#include "core/ink_history.h"
+
+#include <lz4.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+constexpr int kTilePixels = TInkHistory::kTile * TInkHistory::kTile;
+
+// Bytes that a vector's storage takes, for the memory count.
+template <class V>
+std::size_t StorageOf(const V& v) {
+  return v.capacity() * sizeof(typename V::value_type);
+}
+
+}  // namespace
+
+TInkHistory::TInkHistory(std::size_t memory_cap)
+    : cap_(memory_cap), self_(std::make_shared<TInkHistory*>(this)) {
+  tile_.SetSize(kTile, kTile);
+  scratch_.resize(kTilePixels);
+}
+
+TInkHistory::~TInkHistory() = default;
+
+std::size_t TInkHistory::Change::Bytes() const {
+  return sizeof(Change) + StorageOf(tiles) + StorageOf(offsets) + StorageOf(data);
+}
+
+std::size_t TInkHistory::BaseBytes() const {
+  return static_cast<std::size_t>(base_.Width()) * base_.Height() * sizeof(TPixel);
+}
+
+void TInkHistory::Reset(TBitmap& layer) {
+  changes_.clear();
+  applied_ = 0;
+  memory_ = 0;
+  rewritten_ = {};
+  base_.Assign(layer);
+  columns_ = (layer.Width() + kTile - 1) / kTile;
+  rows_ = (layer.Height() + kTile - 1) / kTile;
+  dirty_.assign(static_cast<std::size_t>(columns_) * rows_, 0);
+  dirty_list_.clear();
+  all_dirty_ = false;
+  seen_generation_ = layer.Generation();
+  if (layer_ != &layer) {
+    layer_ = &layer;
+    TCanvas& canvas = layer.Canvas();
+    std::weak_ptr<TInkHistory*> watcher = self_;
+    canvas.OnChange = [watcher, watched = &layer, earlier = std::move(canvas.OnChange)](const TCanvasRect& r) {
+      if (earlier) earlier(r);
+      const auto history = watcher.lock();
+      if (history && (*history)->layer_ == watched) (*history)->Touched(r);
+    };
+  }
+}
+
+void TInkHistory::Touched(const TCanvasRect& r) {
+  seen_generation_ = layer_->Generation();
+  if (rewriting_ || all_dirty_) return;
+  // r is clipped to the layer, which has the base's size.
+  const int c0 = static_cast<int>(r.Left / kTile), c1 = static_cast<int>((r.Right - 1) / kTile);
+  const int r0 = static_cast<int>(r.Top / kTile), r1 = static_cast<int>((r.Bottom - 1) / kTile);
+  for (int row = std::max(r0, 0); row <= std::min(r1, rows_ - 1); ++row)
+    for (int column = std::max(c0, 0); column <= std::min(c1, columns_ - 1); ++column) {
+      const std::uint32_t index = static_cast<std::uint32_t>(row * columns_ + column);
+      if (dirty_[index]) continue;
+      dirty_[index] = 1;
+      dirty_list_.push_back(index);
+    }
+}
+
+void TInkHistory::MarkAllDirty() {
+  all_dirty_ = true;
+  dirty_list_.clear();
+  std::fill(dirty_.begin(), dirty_.end(), 0);
+}
+
+TCanvasRect TInkHistory::TileRect(std::uint32_t index) const {
+  const TCoord left = TCoord{index % static_cast<std::uint32_t>(columns_)} * kTile;
+  const TCoord top = TCoord{index / static_cast<std::uint32_t>(columns_)} * kTile;
+  return {left, top, std::min<TCoord>(left + kTile, base_.Width()), std::min<TCoord>(top + kTile, base_.Height())};
+}
+
+bool TInkHistory::TileDiffers(std::uint32_t index) const {
+  const TCanvasRect t = TileRect(index);
+  const TBitmap& layer = Layer();
+  const std::size_t bytes = static_cast<std::size_t>(t.Right - t.Left) * sizeof(TPixel);
+  for (TCoord y = t.Top; y < t.Bottom; ++y)
+    if (std::memcmp(layer.ScanLine(static_cast<int>(y)) + t.Left, base_.ScanLine(static_cast<int>(y)) + t.Left,
+                    bytes) != 0)
+      return true;
+  return false;
+}
+
+void TInkHistory::AppendBaseTile(std::uint32_t index, std::vector<char>& out) {
+  const TCanvasRect t = TileRect(index);
+  const int w = static_cast<int>(t.Right - t.Left), h = static_cast<int>(t.Bottom - t.Top);
+  const TBitmap& base = base_;
+  for (int y = 0; y < h; ++y)
+    std::memcpy(scratch_.data() + static_cast<std::size_t>(y) * w, base.ScanLine(static_cast<int>(t.Top) + y) + t.Left,
+                static_cast<std::size_t>(w) * sizeof(TPixel));
+  const int raw = w * h * static_cast<int>(sizeof(TPixel));
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(LZ4_compressBound(raw)));
+  const int packed = LZ4_compress_default(reinterpret_cast<const char*>(scratch_.data()), out.data() + at, raw,
+                                          static_cast<int>(out.size() - at));
+  if (packed <= 0) throw std::runtime_error("undo history: a tile could not be compressed");
+  out.resize(at + static_cast<std::size_t>(packed));
+}
+
+std::uint64_t TInkHistory::Record(TBitmap& layer) {
+  if (&layer != layer_ || layer.Width() != base_.Width() || layer.Height() != base_.Height()) {
+    Reset(layer);
+    return 0;
+  }
+  if (layer.Generation() != seen_generation_) MarkAllDirty();
+  if (all_dirty_) {
+    dirty_list_.resize(dirty_.size());
+    for (std::uint32_t i = 0; i < dirty_list_.size(); ++i) dirty_list_[i] = i;
+  }
+  std::sort(dirty_list_.begin(), dirty_list_.end());
+  Change change;
+  try {
+    for (const std::uint32_t index : dirty_list_) {
+      if (!TileDiffers(index)) continue;
+      change.tiles.push_back(index);
+      change.offsets.push_back(static_cast<std::uint32_t>(change.data.size()));
+      AppendBaseTile(index, change.data);
+    }
+    change.offsets.push_back(static_cast<std::uint32_t>(change.data.size()));
+  } catch (...) {
+    MarkAllDirty();  // the base is as it was: the next record compares everything
+    throw;
+  }
+  for (const std::uint32_t index : dirty_list_) dirty_[index] = 0;
+  dirty_list_.clear();
+  all_dirty_ = false;
+  seen_generation_ = layer.Generation();
+  if (change.tiles.empty()) return 0;
+  for (const std::uint32_t index : change.tiles) {
+    const TCanvasRect t = TileRect(index);
+    for (TCoord y = t.Top; y < t.Bottom; ++y)
+      std::memcpy(base_.ScanLine(static_cast<int>(y)) + t.Left, Layer().ScanLine(static_cast<int>(y)) + t.Left,
+                  static_cast<std::size_t>(t.Right - t.Left) * sizeof(TPixel));
+  }
+  change.tiles.shrink_to_fit();
+  change.offsets.shrink_to_fit();
+  change.data.shrink_to_fit();
+  change.id = next_id_++;
+
+  while (changes_.size() > applied_) {
+    memory_ -= changes_.back().Bytes();
+    changes_.pop_back();
+  }
+  memory_ += change.Bytes();
+  changes_.push_back(std::move(change));
+  applied_ = changes_.size();
+  const std::uint64_t id = changes_.back().id;
+  Trim();
+  return id;
+}
+
+void TInkHistory::Swap(Change& change) {
+  // What the layer holds now, compressed before anything is written: a failure leaves all as it was.
+  std::vector<char> other;
+  other.reserve(change.data.size());
+  std::vector<std::uint32_t> other_offsets;
+  other_offsets.reserve(change.offsets.size());
+  for (const std::uint32_t index : change.tiles) {
+    other_offsets.push_back(static_cast<std::uint32_t>(other.size()));
+    AppendBaseTile(index, other);
+  }
+  other_offsets.push_back(static_cast<std::uint32_t>(other.size()));
+  other.shrink_to_fit();
+
+  TCanvas& canvas = layer_->Canvas();
+  rewriting_ = true;
+  rewritten_ = {};
+  for (std::size_t i = 0; i < change.tiles.size(); ++i) {
+    const TCanvasRect t = TileRect(change.tiles[i]);
+    const int w = static_cast<int>(t.Right - t.Left), h = static_cast<int>(t.Bottom - t.Top);
+    const int raw = w * h * static_cast<int>(sizeof(TPixel));
+    const int got = LZ4_decompress_safe(change.data.data() + change.offsets[i], reinterpret_cast<char*>(scratch_.data()),
+                                        static_cast<int>(change.offsets[i + 1] - change.offsets[i]), raw);
+    if (got != raw) std::abort();  // the history's own bytes: never anything but a tile
+    for (int y = 0; y < h; ++y) {
+      const TPixel* row = scratch_.data() + static_cast<std::size_t>(y) * w;
+      std::memcpy(tile_.ScanLine(y), row, static_cast<std::size_t>(w) * sizeof(TPixel));
+      std::memcpy(base_.ScanLine(static_cast<int>(t.Top) + y) + t.Left, row, static_cast<std::size_t>(w) * sizeof(TPixel));
+    }
+    // Through the canvas, so that what follows the layer's changes sees these too.
+    canvas.BitBlt(t.Left, t.Top, w, h, tile_, 0, 0);
+    rewritten_ = rewritten_.Left >= rewritten_.Right
+                     ? t
+                     : TCanvasRect{std::min(rewritten_.Left, t.Left), std::min(rewritten_.Top, t.Top),
+                                   std::max(rewritten_.Right, t.Right), std::max(rewritten_.Bottom, t.Bottom)};
+  }
+  rewriting_ = false;
+  seen_generation_ = layer_->Generation();
+  memory_ -= change.Bytes();
+  change.data = std::move(other);
+  change.offsets = std::move(other_offsets);
+  memory_ += change.Bytes();
+}
+
+bool TInkHistory::Undo() {
+  if (!CanUndo()) return false;
+  Swap(changes_[applied_ - 1]);
+  --applied_;
+  Trim();
+  return true;
+}
+
+bool TInkHistory::Redo() {
+  if (!CanRedo()) return false;
+  Swap(changes_[applied_]);
+  ++applied_;
+  Trim();
+  return true;
+}
+
+void TInkHistory::DiscardLast() {
+  if (!Undo()) return;
+  while (changes_.size() > applied_) {
+    memory_ -= changes_.back().Bytes();
+    changes_.pop_back();
+  }
+}
+
+// Over the cap the oldest change goes first; with none left to undo, the one farthest
+// from being redone.
+void TInkHistory::Trim() {
+  while (memory_ > cap_ && !changes_.empty()) {
+    if (applied_ > 0) {
+      memory_ -= changes_.front().Bytes();
+      changes_.pop_front();
+      --applied_;
+    } else {
+      memory_ -= changes_.back().Bytes();
+      changes_.pop_back();
+    }
+  }
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The changes made to one layer, for undo and redo. The layer is cut into square tiles; a
+// change keeps only the tiles whose pixels it changed, each compressed. Undoing or redoing
+// a change swaps those tiles with the layer's, so a change always holds the other side of
+// itself. A copy of the layer as of the last kept change tells what a new change altered;
+// the layer's canvas reports where it drew, so only those tiles are compared.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "raster/bitmap.h"
+#include "raster/canvas.h"
+
+class TInkHistory {
+ public:
+  static constexpr std::size_t kDefaultMemoryCap = std::size_t{64} << 20;
+  static constexpr int kTile = 64;  // side of a tile, in pixels
+
+  explicit TInkHistory(std::size_t memory_cap = kDefaultMemoryCap);
+  ~TInkHistory();
+  TInkHistory(const TInkHistory&) = delete;
+  TInkHistory& operator=(const TInkHistory&) = delete;
+
+  // Starts over on layer as it is now: nothing to undo or redo. Watches the layer's canvas
+  // from now on (whatever else its OnChange did still happens).
+  void Reset(TBitmap& layer);
+
+  // Keeps what changed on the layer since the last Record, Undo or Redo as one change and
+  // drops what could be redone; 0 when no pixel changed (nothing kept, nothing dropped),
+  // else the change's id. A layer other than the watched one, or one of another size,
+  // starts the history over instead.
+  std::uint64_t Record(TBitmap& layer);
+
+  // The layer as it was before the last change kept (after the last one undone); false
+  // when there is none. Pending changes must have been recorded first.
+  bool Undo();
+  bool Redo();
+  // Undoes the last change and forgets it, with everything that could be redone.
+  void DiscardLast();
+
+  bool CanUndo() const { return applied_ > 0; }
+  bool CanRedo() const { return applied_ < changes_.size(); }
+  std::size_t UndoCount() const { return applied_; }
+  std::size_t RedoCount() const { return changes_.size() - applied_; }
+  // Id of the last change kept and not undone; 0 when there is none.
+  std::uint64_t LastId() const { return applied_ > 0 ? changes_[applied_ - 1].id : 0; }
+  // Bytes held by the changes, compressed tiles and their bookkeeping: at most the cap.
+  std::size_t MemoryUsed() const { return memory_; }
+  std::size_t MemoryCap() const { return cap_; }
+  // Bytes of the layer's copy that new changes are told apart from.
+  std::size_t BaseBytes() const;
+  // Bounds of the tiles the last Undo or Redo rewrote.
+  TCanvasRect LastRewritten() const { return rewritten_; }
+
+ private:
+  struct Change {
+    std::uint64_t id = 0;
+    std::vector<std::uint32_t> tiles;    // tile indexes, ascending
+    std::vector<std::uint32_t> offsets;  // where each tile's bytes start in data; one more at the end
+    std::vector<char> data;              // the tiles' pixels, each compressed on its own
+    std::size_t Bytes() const;
+  };
+
+  // Reads only: a writable row would count as a change of the layer.
+  const TBitmap& Layer() const { return *layer_; }
+  void Touched(const TCanvasRect& r);
+  void MarkAllDirty();
+  TCanvasRect TileRect(std::uint32_t index) const;
+  bool TileDiffers(std::uint32_t index) const;
+  // The tile's pixels of the base, compressed, appended to out.
+  void AppendBaseTile(std::uint32_t index, std::vector<char>& out);
+  // Swaps a change's tiles with the layer's: afterwards it holds what the layer held.
+  void Swap(Change& change);
+  void Trim();
+
+  std::size_t cap_;
+  TBitmap* layer_ = nullptr;
+  TBitmap base_;  // the layer as of the last Record, Undo or Redo
+  int columns_ = 0, rows_ = 0;
+  std::vector<std::uint8_t> dirty_;  // per tile: the canvas drew there since
+  std::vector<std::uint32_t> dirty_list_;
+  bool all_dirty_ = false;
+  // The layer's generation after the canvas's last reported change: a write that bypassed
+  // the canvas shows as another generation, and then every tile must be compared.
+  std::uint64_t seen_generation_ = 0;
+  bool rewriting_ = false;  // the history's own writes to the layer are no change
+  std::deque<Change> changes_;  // oldest first
+  std::size_t applied_ = 0;     // changes_[0, applied_) are in the layer
+  std::size_t memory_ = 0;
+  std::uint64_t next_id_ = 1;
+  TCanvasRect rewritten_;
+  TBitmap tile_;  // one tile's pixels, for writing them through the canvas
+  std::vector<TPixel> scratch_;
+  // What the canvas watchers installed by this history look at: gone with the history, so a
+  // layer that outlives it reports to nobody.
+  std::shared_ptr<TInkHistory*> self_;
+};
