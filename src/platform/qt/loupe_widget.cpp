@@ -3,16 +3,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
-#include <limits>
 
-namespace {
-
-int ClampToInt(std::int64_t v) {
-  return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min() / 2,
-                                                   std::numeric_limits<int>::max() / 2));
-}
-
-}  // namespace
+#include "platform/qt/widget_geometry.h"
 
 LoupeWidget::LoupeWidget(TImage& image, const PaintKey& key, QWidget* parent)
     : QWidget(parent), image_(image), key_(key) {

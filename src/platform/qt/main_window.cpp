@@ -7,8 +7,6 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
-#include <algorithm>
-#include <limits>
 
 #include "platform/qt/browse_shape.h"
 #include "platform/qt/event_dispatch.h"
@@ -19,21 +17,13 @@
 #include "platform/qt/picture_widget.h"
 #include "platform/qt/primary_screen_watch.h"
 #include "platform/qt/toolbar_widget.h"
+#include "platform/qt/widget_geometry.h"
 #include "platform/qt/window_pixels.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_key_shape.h"
 #include "platform/x11/x11_see_through_watch.h"
 #include "platform/x11/x11_shm_backing_warmup.h"
 #include "platform/x11/x11_window_state.h"
-
-namespace {
-
-int ClampToInt(std::int64_t v) {
-  return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min() / 2,
-                                                   std::numeric_limits<int>::max() / 2));
-}
-
-}  // namespace
 
 MainWindow::MainWindow(TForm1& form, NativeEventFilter& filter)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), form_(form) {

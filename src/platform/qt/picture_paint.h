@@ -17,7 +17,3 @@ struct PaintKey {
 // Paints the part `area` of b (surface pixels, which are device pixels) at the same place
 // of the painter's device, 1:1 whatever the device pixel ratio. Returns the part painted.
 QRect PaintSurface(QPainter& painter, const TBitmap& b, const QRect& area, const PaintKey& key);
-
-// A widget's logical rectangle in device pixels, and back (covering every touched pixel).
-QRect ToDevice(const QRect& logical, qreal dpr);
-QRect ToLogical(const QRect& device, qreal dpr);

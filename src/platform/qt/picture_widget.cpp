@@ -7,21 +7,16 @@
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 #include "platform/qt/event_dispatch.h"
 #include "platform/qt/mouse_mapping.h"
+#include "platform/qt/widget_geometry.h"
 
 namespace {
 
 QPoint SurfacePoint(QPointF position, qreal dpr) {
   return QPoint(static_cast<int>(std::floor(position.x() * dpr)), static_cast<int>(std::floor(position.y() * dpr)));
-}
-
-int ClampToInt(std::int64_t v) {
-  return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min() / 2,
-                                                   std::numeric_limits<int>::max() / 2));
 }
 
 }  // namespace

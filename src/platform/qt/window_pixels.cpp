@@ -1,14 +1,10 @@
 #include "platform/qt/window_pixels.h"
 
 #include <algorithm>
-#include <limits>
+
+#include "platform/qt/widget_geometry.h"
 
 namespace {
-
-int ClampToInt(std::int64_t v) {
-  return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min() / 2,
-                                                   std::numeric_limits<int>::max() / 2));
-}
 
 // Copies the part of a layer's row that falls in x0..x1-1; the layer's row starts at
 // window column `left`, holds `width` pixels and lies at `row` (nullptr: not on this row).
