@@ -3,8 +3,8 @@
 #include "core/form.h"
 
 const std::vector<std::string>& TForm1::RemoteActionNames() {
-  static const std::vector<std::string> names{"next-mode", "pen",  "eraser",   "browse", "clear",
-                                              "copy",      "copy-ink", "quit", "activate"};
+  static const std::vector<std::string> names{"next-mode", "pen",  "eraser",   "browse", "clear",   "undo",
+                                              "redo",      "copy", "copy-ink", "quit",   "activate"};
   return names;
 }
 
@@ -27,6 +27,10 @@ bool TForm1::RemoteAction(const std::string& name) {
       strokeFrameShown = false;
       PlotPointCount = 0;
     }
+  } else if (name == "undo") {
+    Undo();
+  } else if (name == "redo") {
+    Redo();
   } else if (name == "copy") {
     CopyPicture(false);
   } else if (name == "copy-ink") {

@@ -68,6 +68,8 @@ TEST(CommandLine, ReadsTheActionsForTheRunningProgramOneAtATime) {
       {{"--eraser"}, Action::Remote, "eraser", false, ""},
       {{"--browse"}, Action::Remote, "browse", false, ""},
       {{"--clear"}, Action::Remote, "clear", false, ""},
+      {{"--undo"}, Action::Remote, "undo", false, ""},
+      {{"--redo"}, Action::Remote, "redo", false, ""},
       {{"--copy"}, Action::Remote, "copy", false, ""},
       {{"--copy-ink"}, Action::Remote, "copy-ink", false, ""},
       {{"--quit"}, Action::Remote, "quit", false, ""},

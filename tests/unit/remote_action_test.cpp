@@ -81,6 +81,32 @@ TEST_F(RemoteActionTest, ClearDuringAHeldStrokeLeavesOnlyWhatWasDrawnAfterIt) {
   }
 }
 
+// The command's clear is a change like the button's: undo brings the ink back, redo clears
+// again, and neither touches a stroke still held.
+TEST_F(RemoteActionTest, UndoAndRedoTakeBackAndRedoTheClear) {
+  desktop.now += 1000;
+  Click(20, 20);
+  const int ink_pixels = CountInk(ink(), clBlue);
+  ASSERT_GT(ink_pixels, 0);
+  ASSERT_TRUE(form->RemoteAction("clear"));
+  ASSERT_TRUE(form->RemoteAction("undo"));
+  EXPECT_EQ(CountInk(ink(), clBlue), ink_pixels);
+  ASSERT_NO_FATAL_FAILURE(ExpectDisplayComposed());
+  ASSERT_TRUE(form->RemoteAction("redo"));
+  EXPECT_EQ(CountInk(ink(), KeyColor), 64 * 48);
+  ASSERT_NO_FATAL_FAILURE(ExpectDisplayComposed());
+
+  desktop.now += 1000;
+  Press(40, 30);
+  Move(50, 30);
+  const int held = CountInk(ink(), clBlue);
+  ASSERT_TRUE(form->RemoteAction("undo"));
+  EXPECT_EQ(CountInk(ink(), clBlue), held) << "an undo beneath a held stroke";
+  Release(50, 30);
+  ASSERT_TRUE(form->RemoteAction("undo"));
+  EXPECT_EQ(CountInk(ink(), KeyColor), 64 * 48);
+}
+
 TEST_F(RemoteActionTest, CopyAndCopyInkChooseTheSourceWhateverShiftSays) {
   display().SetPixel(3, 4, clRed);
   ink().SetPixel(5, 6, clLime);

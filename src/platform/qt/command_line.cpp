@@ -25,8 +25,8 @@ struct ActionOption {
   bool starts_program;
 };
 constexpr ActionOption kActionOptions[] = {
-    {"next-mode", true}, {"pen", true},   {"eraser", false},   {"browse", false},
-    {"clear", false},    {"copy", false}, {"copy-ink", false}, {"quit", false},
+    {"next-mode", true}, {"pen", true},  {"eraser", false}, {"browse", false},   {"clear", false},
+    {"undo", false},     {"redo", false}, {"copy", false},   {"copy-ink", false}, {"quit", false},
 };
 
 const ActionOption* ActionOptionOf(const char* arg) {
