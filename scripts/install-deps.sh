@@ -18,6 +18,7 @@ run=(
 tests=(
   libgtest-dev libxcb-xtest0-dev libxtst-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool xclip openbox picom xcompmgr imagemagick dbus
+  xserver-xephyr
   clang libclang-rt-14-dev
   appstream desktop-file-utils groff-base
 )

@@ -1,11 +1,13 @@
 // A stand-in for the desktop beneath the program: a window painted with one of the
 // known patterns that writes down every button press it receives.
 //
-//   desktop_fixture --rect X,Y,W,H --pattern N --state FILE --clicks FILE [--managed]
+//   desktop_fixture --rect X,Y,W,H --pattern N --state FILE --clicks FILE [--managed] [--server-repaints]
 //   desktop_fixture --demo      a calm sample desktop for demonstrations (pattern 0)
 //
 // The window is of the desktop type (kept beneath everything by a window manager),
-// or with --managed an ordinary window. After every paint
+// or with --managed an ordinary window. With --server-repaints the pattern is the window's
+// background, which the server paints wherever the window is exposed, at once: a desktop that
+// never lags behind, whatever its size and the machine's load. After every paint
 // that has reached the server it writes "pattern N" to the state file. SIGUSR1 makes it
 // read a new pattern number from "<state file>.next" and repaint. Each press is appended
 // to the clicks file as "BUTTON X Y" in root coordinates.
@@ -62,7 +64,9 @@ TColor DemoPixel(int x, int y, int width, int height) {
   return (0x30 + t / 3) | ((0x50 + t / 2) << 8) | ((0x70 + t) << 16);
 }
 
-void Paint(Display* dpy, Window w, GC gc, int pattern, int x0, int y0, int width, int height) {
+// background: with --server-repaints, the window's background pixmap (None until the first
+// paint), else nullptr.
+void Paint(Display* dpy, Window w, GC gc, int pattern, int x0, int y0, int width, int height, Pixmap* background) {
   const int screen = DefaultScreen(dpy);
   XImage* img = XCreateImage(dpy, DefaultVisual(dpy, screen), DefaultDepth(dpy, screen), ZPixmap, 0, nullptr,
                              width, height, 32, 0);
@@ -74,7 +78,14 @@ void Paint(Display* dpy, Window w, GC gc, int pattern, int x0, int y0, int width
       const unsigned long rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
       XPutPixel(img, x, y, rgb);
     }
-  XPutImage(dpy, w, gc, img, 0, 0, 0, 0, width, height);
+  if (background) {
+    if (*background == None) *background = XCreatePixmap(dpy, w, width, height, DefaultDepth(dpy, screen));
+    XPutImage(dpy, *background, gc, img, 0, 0, 0, 0, width, height);
+    XSetWindowBackgroundPixmap(dpy, w, *background);
+    XClearWindow(dpy, w);
+  } else {
+    XPutImage(dpy, w, gc, img, 0, 0, 0, 0, width, height);
+  }
   XDestroyImage(img);
   XSync(dpy, False);
 }
@@ -83,7 +94,7 @@ void Paint(Display* dpy, Window w, GC gc, int pattern, int x0, int y0, int width
 
 int main(int argc, char** argv) {
   int x = 0, y = 0, width = 0, height = 0, pattern = 1;
-  bool managed = false;
+  bool managed = false, server_repaints = false;
   std::string state_path, clicks_path;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -92,6 +103,7 @@ int main(int argc, char** argv) {
     else if (a == "--state" && i + 1 < argc) state_path = argv[++i];
     else if (a == "--clicks" && i + 1 < argc) clicks_path = argv[++i];
     else if (a == "--managed") managed = true;
+    else if (a == "--server-repaints") server_repaints = true;
     else if (a == "--demo") pattern = 0;
   }
   Display* dpy = XOpenDisplay(nullptr);
@@ -131,13 +143,16 @@ int main(int argc, char** argv) {
 
   FILE* clicks = clicks_path.empty() ? nullptr : std::fopen(clicks_path.c_str(), "a");
   bool mapped = false;
+  Pixmap background = None;
+  Pixmap* own_background = server_repaints ? &background : nullptr;
   for (;;) {
     while (XPending(dpy)) {
       XEvent e;
       XNextEvent(dpy, &e);
       if (e.type == MapNotify) mapped = true;
       if ((e.type == Expose && e.xexpose.count == 0) || e.type == MapNotify) {
-        Paint(dpy, w, gc, pattern, x, y, width, height);
+        // A background the server paints has shown the pattern already.
+        if (background == None) Paint(dpy, w, gc, pattern, x, y, width, height, own_background);
         if (mapped && !state_path.empty()) WriteAtomically(state_path, "pattern " + std::to_string(pattern) + "\n");
       } else if (e.type == ButtonPress && clicks) {
         std::fprintf(clicks, "%u %d %d\n", e.xbutton.button, e.xbutton.x_root, e.xbutton.y_root);
@@ -158,7 +173,7 @@ int main(int argc, char** argv) {
         if (c == 'q') break;
         std::ifstream next(state_path + ".next");
         next >> pattern;
-        Paint(dpy, w, gc, pattern, x, y, width, height);
+        Paint(dpy, w, gc, pattern, x, y, width, height, own_background);
         WriteAtomically(state_path, "pattern " + std::to_string(pattern) + "\n");
       }
     }

@@ -31,3 +31,18 @@ class Xvfb {
   std::unique_ptr<ChildProcess> process_;
   std::string display_;
 };
+
+// Xephyr in a window on the display `host`: a screen that xrandr -s can resize, which Xvfb's
+// cannot, to any of the sizes Xephyr offers (up to 1600 x 1200; the host must be that large).
+// Started and stopped as Xvfb is.
+class Xephyr {
+ public:
+  Xephyr(const std::string& host, int width, int height, const std::string& log_path = "/dev/null");
+
+  const std::string& Display() const { return display_; }
+  ChildProcess& Process() { return *process_; }
+
+ private:
+  std::unique_ptr<ChildProcess> process_;
+  std::string display_;
+};

@@ -20,7 +20,7 @@
 namespace e2e {
 
 DesktopFixture::DesktopFixture(const std::string& display, const TempDir& dir, const std::string& name,
-                               Rect rect, int pattern, bool managed)
+                               Rect rect, int pattern, bool managed, bool server_repaints)
     : state_(dir.File(name + ".state")), clicks_(dir.File(name + ".clicks")), pattern_(pattern) {
   std::vector<std::string> argv{LUMI_E2E_FIXTURE,
                                 "--rect",
@@ -33,6 +33,7 @@ DesktopFixture::DesktopFixture(const std::string& display, const TempDir& dir, c
                                 "--clicks",
                                 clicks_};
   if (managed) argv.push_back("--managed");
+  if (server_repaints) argv.push_back("--server-repaints");
   process_ = std::make_unique<ChildProcess>(argv, std::vector<std::pair<std::string, std::string>>{{"DISPLAY", display}},
                                             dir.File(name + ".log"));
   const std::string want = "pattern " + std::to_string(pattern) + "\n";

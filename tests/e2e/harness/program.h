@@ -21,9 +21,10 @@ struct Click {
 // a program's window); it records the presses it receives.
 class DesktopFixture {
  public:
-  // rect with w == 0: the whole screen.
+  // rect with w == 0: the whole screen. server_repaints: the server itself paints the pattern
+  // wherever the window is exposed, at once (see desktop_fixture.cpp).
   DesktopFixture(const std::string& display, const TempDir& dir, const std::string& name, Rect rect,
-                 int pattern, bool managed = false);
+                 int pattern, bool managed = false, bool server_repaints = false);
   // Repaints with another pattern and waits until the paint has reached the server.
   void SetPattern(int pattern);
   int Pattern() const { return pattern_; }

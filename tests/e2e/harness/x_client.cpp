@@ -38,8 +38,10 @@ XClient::~XClient() {
 }
 
 Window XClient::Root() const { return DefaultRootWindow(dpy_); }
-int XClient::Width() const { return DisplayWidth(dpy_, DefaultScreen(dpy_)); }
-int XClient::Height() const { return DisplayHeight(dpy_, DefaultScreen(dpy_)); }
+// The root's size now: the connection's own numbers are the screen's at the connection's
+// start, and a screen can be resized since.
+int XClient::Width() const { return RootGeometry(Root()).w; }
+int XClient::Height() const { return RootGeometry(Root()).h; }
 
 Image XClient::Capture(Rect r) const {
   XImage* xi = XGetImage(dpy_, Root(), r.x, r.y, r.w, r.h, AllPlanes, ZPixmap);

@@ -54,8 +54,14 @@ bool CompositorReady(const std::string& name) {
 
 XSession::XSession(const ServerOptions& options, const TempDir& dir) : options_(options) {
   XSetErrorHandler(IgnoreErrors);
-  server_ = std::make_unique<Xvfb>(options.width, options.height, options.server_args, dir.File("xvfb.log"));
+  server_ = std::make_unique<Xvfb>(options.resizable ? kResizableHostWidth : options.width,
+                                   options.resizable ? kResizableHostHeight : options.height, options.server_args,
+                                   dir.File("xvfb.log"));
   name_ = server_->Display();
+  if (options.resizable) {
+    nested_ = std::make_unique<Xephyr>(name_, options.width, options.height, dir.File("xephyr.log"));
+    name_ = nested_->Display();
+  }
 
   const std::vector<std::pair<std::string, std::string>> env{{"DISPLAY", name_}};
   dir_ = dir.Path();
@@ -110,6 +116,7 @@ void XSession::StartCompositor() {
 XSession::~XSession() {
   compositor_.reset();
   wm_.reset();
+  nested_.reset();
   server_.reset();
 }
 

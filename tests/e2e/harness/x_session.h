@@ -16,7 +16,12 @@ struct ServerOptions {
   bool window_manager = false;  // openbox
   bool compositor = false;      // picom, xrender backend, no shadows or fading
   std::vector<std::string> server_args;  // more Xvfb options, e.g. {"-maxbigreqsize", "1"}
+  // A screen that xrandr can resize (Xvfb's cannot): Xephyr, shown in an Xvfb of
+  // kResizableHostWidth x kResizableHostHeight; the session's display is Xephyr's.
+  bool resizable = false;
 };
+// Xephyr offers screen sizes up to this one.
+constexpr int kResizableHostWidth = 1600, kResizableHostHeight = 1200;
 
 class XSession {
  public:
@@ -25,7 +30,8 @@ class XSession {
   ~XSession();
   const std::string& DisplayName() const { return name_; }
   const ServerOptions& Options() const { return options_; }
-  ChildProcess& Server() { return server_->Process(); }
+  // The server of the session's display.
+  ChildProcess& Server() { return nested_ ? nested_->Process() : server_->Process(); }
   // The window manager, while one runs (nullptr otherwise).
   ChildProcess* WindowManager() { return wm_.get(); }
   // Kills the window manager (SIGKILL, as a crash) and waits until it has gone and the X
@@ -42,6 +48,7 @@ class XSession {
   ServerOptions options_;
   std::string name_;
   std::unique_ptr<Xvfb> server_;
+  std::unique_ptr<Xephyr> nested_;  // for a resizable screen, shown on server_
   std::unique_ptr<ChildProcess> wm_, compositor_;
   std::string dir_;
   int wm_starts_ = 0, compositor_starts_ = 0;
