@@ -1,5 +1,6 @@
 #include "platform/qt/qt_desktop.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -67,15 +68,21 @@ QtDesktop::QtDesktop()
         qApp, [this, id] { if (hotKeyPressed) hotKeyPressed(id); }, Qt::QueuedConnection);
     return true;
   });
-  // Without a window manager our window raises itself above every window mapped later, and a
-  // manager that goes away hands the windows back to the root in an order of its own: each
-  // time, an open question must come back above the window, or it waits hidden behind it
-  // while it holds all input.
+  // Without a window manager our window raises itself above every window mapped later or raised
+  // above it, and a manager that goes away hands the windows back to the root in an order of its
+  // own: each time, an open dialog (the closing question, the error box) must come back above
+  // the window, or it waits hidden behind it while it holds all input. Of the restackings only
+  // our window's own count: the dialog's raise must not answer itself.
   filter_->add([this](const xcb_generic_event_t* event) {
     const int type = event->response_type & 0x7f;
-    if (!question_ || (type != XCB_MAP_NOTIFY && type != XCB_REPARENT_NOTIFY)) return false;
+    bool restacked = type == XCB_MAP_NOTIFY || type == XCB_REPARENT_NOTIFY;
+    if (type == XCB_CONFIGURE_NOTIFY && window_)
+      restacked = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window ==
+                  static_cast<xcb_window_t>(window_->winId());
+    if (!restacked || !QApplication::activeModalWidget()) return false;
     QMetaObject::invokeMethod(
-        qApp, [this] { if (question_) question_->raise(); }, Qt::QueuedConnection);
+        qApp, [] { if (QWidget* dialog = QApplication::activeModalWidget()) dialog->raise(); },
+        Qt::QueuedConnection);
     return false;
   });
   // Qt takes every ConfigureNotify reported on the root for a change of the screens and asks the
@@ -194,9 +201,7 @@ bool QtDesktop::AskYesNo(const std::string& text, const std::string& caption, co
   QPushButton* no_button = box.addButton(QString::fromStdString(no), QMessageBox::ActionRole);
   box.setDefaultButton(yes_button);
   box.setEscapeButton(no_button);
-  question_ = &box;
   box.exec();
-  question_ = nullptr;
   // The keys typed next must not answer, or ask, again: the focus goes back to the window.
   if (window_) window_->setFocus(Qt::OtherFocusReason);
   // Closed any other way than with Yes: No.

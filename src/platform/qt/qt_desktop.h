@@ -1,7 +1,6 @@
 #pragma once
 // The desktop services of the form on X11 through Qt and a few xcb calls.
 #include <QCursor>
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -57,5 +56,4 @@ class QtDesktop : public Desktop {
   // The cursor last given to the window: the form asks for it on every pointer move, and each
   // change costs a request to the X server and a flush.
   std::optional<int> shown_cursor_;
-  QPointer<QWidget> question_;  // the question being asked, while it is open
 };

@@ -2,6 +2,7 @@
 
 #include <xcb/shape.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -154,6 +155,7 @@ X11StayOnTop::X11StayOnTop(xcb_connection_t* c, xcb_window_t root, xcb_window_t 
   const std::uint32_t mask =
       (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   X11DiscardErrors(c, {xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, &mask)});
+  parent_ = ParentOf(c, window);
 }
 
 bool X11StayOnTop::IsOurs(xcb_window_t w) const {
@@ -161,18 +163,87 @@ bool X11StayOnTop::IsOurs(xcb_window_t w) const {
   return (w & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
-bool X11StayOnTop::Reparented() const {
-  const xcb_window_t parent = ParentOf(connection_, window_);
-  return parent != 0 && parent != root_;
+bool X11StayOnTop::Reparented() const { return parent_ != 0 && parent_ != root_; }
+
+bool X11StayOnTop::Above(xcb_window_t w) const {
+  X11Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+  if (!tree) return false;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());  // bottom to top
+  const int count = xcb_query_tree_children_length(tree.get());
+  bool ours_seen = false;
+  for (int i = 0; i < count; ++i) {
+    if (children[i] == window_) ours_seen = true;
+    if (children[i] == w) return ours_seen;
+  }
+  return false;
+}
+
+bool X11StayOnTop::OverrideRedirect(xcb_window_t w) const {
+  X11Reply<xcb_get_window_attributes_reply_t> a(
+      xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, w), nullptr));
+  return !a || a->override_redirect;  // gone: nothing to raise over
+}
+
+void X11StayOnTop::RaiseOver(xcb_window_t over) {
+  if (over == yielded_to_) return;
+  // Turns taken less than a second apart count as one contest.
+  constexpr std::uint64_t kSpellMs = 1000;
+  constexpr int kTurns = 5;
+  const std::uint64_t now = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+  if (over != rival_ || now - rival_since_ms_ > kSpellMs) {
+    rival_ = over;
+    rival_turns_ = 0;
+  }
+  rival_since_ms_ = now;
+  if (++rival_turns_ > kTurns) {
+    yielded_to_ = over;
+    return;
+  }
+  const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+  X11DiscardErrors(connection_, {xcb_configure_window_checked(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above)});
 }
 
 void X11StayOnTop::Handle(const xcb_generic_event_t* e) {
-  if (!e || !connection_ || !window_ || (e->response_type & 0x7f) != XCB_MAP_NOTIFY) return;
-  const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(e);
-  if (map->event != root_ || map->window == window_ || map->override_redirect || IsOurs(map->window)) return;
-  if (Reparented()) return;  // a window manager keeps the stacking
-  const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-  X11DiscardErrors(connection_, {xcb_configure_window_checked(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above)});
+  if (!e || !connection_ || !window_) return;
+  switch (e->response_type & 0x7f) {
+    case XCB_REPARENT_NOTIFY: {
+      // Into a window manager's frame, or back to the root when the manager goes.
+      const auto* reparent = reinterpret_cast<const xcb_reparent_notify_event_t*>(e);
+      if (reparent->window == window_) parent_ = reparent->parent;
+      return;
+    }
+    case XCB_MAP_NOTIFY: {
+      const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(e);
+      if (map->event != root_ || map->window == window_ || map->override_redirect || IsOurs(map->window)) return;
+      if (map->window == yielded_to_) yielded_to_ = 0;  // mapped anew: a newcomer again
+      if (Reparented()) return;  // a window manager keeps the stacking
+      RaiseOver(map->window);
+      return;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+      // Every move and restacking of the root's children: only one that leaves another
+      // program's window above ours counts.
+      const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+      if (configure->event != root_ || configure->window == window_ || configure->override_redirect ||
+          IsOurs(configure->window))
+        return;
+      if (Reparented() || !Above(configure->window)) return;
+      RaiseOver(configure->window);
+      return;
+    }
+    case XCB_CIRCULATE_NOTIFY: {
+      const auto* circulate = reinterpret_cast<const xcb_circulate_notify_event_t*>(e);
+      if (circulate->event != root_ || circulate->place != XCB_PLACE_ON_TOP || circulate->window == window_ ||
+          IsOurs(circulate->window))
+        return;
+      if (Reparented() || OverrideRedirect(circulate->window)) return;
+      RaiseOver(circulate->window);
+      return;
+    }
+    default:
+      return;
+  }
 }
 
 void X11AskForNoShadow(xcb_connection_t* c, xcb_window_t window) {

@@ -2,6 +2,8 @@
 // Window states the window manager does not give us: hidden from a root capture, and on top.
 #include <xcb/xcb.h>
 
+#include <cstdint>
+
 #include "platform/x11/x11_connection.h"
 
 // The _NET_WM_CM_S<screen> selection has an owner (a compositing manager runs).
@@ -43,11 +45,13 @@ void X11Activate(xcb_connection_t* connection, xcb_window_t root, xcb_window_t w
 // window that covers the screen would dim everything seen through it.
 void X11AskForNoShadow(xcb_connection_t* connection, xcb_window_t window);
 
-// Keeps the window above windows mapped later when no window manager does it: watches MapNotify of
-// the root's children (SubstructureNotify on the root) and raises the window; call Handle() from the
-// native event filter with every event. Our own windows (dialogs) and override-redirect windows
-// (menus, drop-down lists) are left where they are, and so is everything while a window manager
-// has reparented the window.
+// Keeps the window on top when no window manager does it: watches the root's children
+// (SubstructureNotify on the root) and raises the window when another one is mapped, or raised or
+// circulated above it; call Handle() from the native event filter with every event. Our own
+// windows (dialogs) and override-redirect windows (menus, drop-down lists) are left where they
+// are, and so is everything while a window manager has reparented the window. Another client
+// that keeps raising itself above us (one more always-on-top window) is left on top after a few
+// rounds, until it is mapped again: two windows that each want the top would restack forever.
 class X11StayOnTop {
  public:
   explicit X11StayOnTop(xcb_window_t window) : X11StayOnTop(X11Connection(), X11RootWindow(), window) {}
@@ -59,8 +63,20 @@ class X11StayOnTop {
  private:
   bool IsOurs(xcb_window_t w) const;
   bool Reparented() const;
+  // w, a child of the root, lies above the window in the stacking order.
+  bool Above(xcb_window_t w) const;
+  bool OverrideRedirect(xcb_window_t w) const;
+  // Raises the window over `over`, unless the two have been taking turns on top.
+  void RaiseOver(xcb_window_t over);
 
   xcb_connection_t* connection_;
   xcb_window_t root_;
   xcb_window_t window_;
+  xcb_window_t parent_ = 0;  // the root, or a window manager's frame; followed by ReparentNotify
+  // The window that last went above ours, how often it did within a short spell, and the one
+  // left on top after too many turns.
+  xcb_window_t rival_ = 0;
+  int rival_turns_ = 0;
+  std::uint64_t rival_since_ms_ = 0;
+  xcb_window_t yielded_to_ = 0;
 };

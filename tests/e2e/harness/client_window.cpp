@@ -41,6 +41,7 @@ ClientWindow::~ClientWindow() {
 }
 
 void ClientWindow::Pump() {
+  bool covered = false;
   while (XPending(dpy_)) {
     XEvent e;
     XNextEvent(dpy_, &e);
@@ -50,7 +51,24 @@ void ClientWindow::Pump() {
       XSetInputFocus(dpy_, window_, RevertToParent, e.xbutton.time);
       XFlush(dpy_);
     }
+    if (e.type == ConfigureNotify && e.xconfigure.event != window_ && e.xconfigure.window != window_) covered = true;
+    if (e.type == MapNotify && e.xmap.event != window_ && e.xmap.window != window_) covered = true;
   }
+  if (keep_on_top_ && covered) {
+    ++covered_;
+    Raise();
+  }
+}
+
+int ClientWindow::Covered() {
+  Pump();
+  return covered_;
+}
+
+void ClientWindow::KeepOnTop() {
+  keep_on_top_ = true;
+  XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask);
+  Raise();
 }
 
 int ClientWindow::KeyPresses(unsigned long keysym) {

@@ -1,7 +1,8 @@
 #pragma once
 // A window of another program on a connection of its own, standing for a terminal or an
 // editor: a plain colour; it takes the keyboard focus when pressed (as toolkits do) and
-// counts the keys it receives.
+// counts the keys it receives. It can raise itself, once or (an always-on-top window of its
+// own kind) whenever another window goes above it.
 #include <X11/Xlib.h>
 
 #include <string>
@@ -29,12 +30,18 @@ class ClientWindow {
   int ButtonPresses();
   // Raises the window above its siblings (XRaiseWindow), as a program does that wants to be seen.
   void Raise();
+  // From now on every Pump raises the window again when another window was restacked or mapped.
+  void KeepOnTop();
+  // How often another window was restacked or mapped since KeepOnTop (pumps first).
+  int Covered();
 
  private:
   Display* dpy_ = nullptr;
   Window window_ = 0;
   std::vector<unsigned> keys_;  // the keycodes pressed, in order
   int buttons_ = 0;
+  bool keep_on_top_ = false;
+  int covered_ = 0;
 };
 
 }  // namespace e2e
