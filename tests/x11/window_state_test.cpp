@@ -143,3 +143,86 @@ TEST_F(WindowStateTest, StayOnTopKeepsTheRootEventsQtSelected) {
 }
 
 }  // namespace
+
+namespace {
+
+xcb_window_t InputFocus(xcb_connection_t* c) {
+  XcbPtr<xcb_get_input_focus_reply_t> r(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  return r ? r->focus : XCB_WINDOW_NONE;
+}
+
+class ActivationTest : public WindowStateTest {};
+
+// Without a window manager the window takes the focus itself; one it cannot have (the window
+// not viewable, or gone) is no error and leaves the focus where it was.
+TEST_F(ActivationTest, WithoutAManagerTheWindowTakesTheFocusOrNothingHappens) {
+  const xcb_window_t elsewhere = MapWindow(other.get(), 0, 0, 20, 20, clBlue);
+  const struct {
+    const char* name;
+    bool map, destroy, focused;
+  } cases[] = {{"mapped", true, false, true}, {"never mapped", false, false, false}, {"gone", true, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    xcb_set_input_focus(other.get(), XCB_INPUT_FOCUS_PARENT, elsewhere, XCB_CURRENT_TIME);
+    Sync(other.get());
+    const xcb_window_t w = c.map ? MapWindow(app.get(), 30, 30, 50, 40, clRed) : xcb_generate_id(app.get());
+    if (!c.map)
+      xcb_create_window(app.get(), XCB_COPY_FROM_PARENT, w, Root(app.get()), 30, 30, 50, 40, 0,
+                        XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    if (c.destroy) xcb_destroy_window(app.get(), w);
+    Sync(app.get());
+    X11Activate(app.get(), Root(app.get()), w, XCB_CURRENT_TIME);
+    EXPECT_EQ(InputFocus(app.get()), c.focused ? w : elsewhere);
+    EXPECT_EQ(xcb_connection_has_error(app.get()), 0);
+    for (const auto& e : DrainEvents(app.get())) EXPECT_NE(e->response_type, 0) << "an X error reached the queue";
+  }
+}
+
+// With a window manager (a client holds WM_S0) the window asks it, as an application, with the
+// time of the user's input, and leaves the focus to it.
+TEST_F(ActivationTest, WithAManagerTheWindowAsksItAndLeavesTheFocusAlone) {
+  const xcb_window_t manager = MapWindow(other.get(), 0, 0, 1, 1, clBlack, 0, true);
+  xcb_set_selection_owner(other.get(), manager, Intern(other.get(), "WM_S0"), XCB_CURRENT_TIME);
+  const std::uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+  xcb_change_window_attributes(other.get(), Root(other.get()), XCB_CW_EVENT_MASK, &redirect);
+  xcb_set_input_focus(other.get(), XCB_INPUT_FOCUS_PARENT, manager, XCB_CURRENT_TIME);
+  Sync(other.get());
+  // Created, not mapped: a map request would go to the manager, which maps nothing here.
+  const xcb_window_t w = xcb_generate_id(app.get());
+  xcb_create_window(app.get(), XCB_COPY_FROM_PARENT, w, Root(app.get()), 0, 0, 50, 40, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+  Sync(app.get());
+
+  X11Activate(app.get(), Root(app.get()), w, 4242);
+  const auto asked = WaitForEvent(other.get(), [&](const xcb_generic_event_t* e) {
+    return (e->response_type & 0x7f) == XCB_CLIENT_MESSAGE;
+  });
+  ASSERT_TRUE(asked) << "the manager was not asked";
+  const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(asked.get());
+  EXPECT_EQ(message->type, Intern(other.get(), "_NET_ACTIVE_WINDOW"));
+  EXPECT_EQ(message->window, w);
+  EXPECT_EQ(message->format, 32);
+  EXPECT_EQ(message->data.data32[0], 1u) << "not from an application";
+  EXPECT_EQ(message->data.data32[1], 4242u) << "not the user's time";
+  EXPECT_EQ(InputFocus(app.get()), manager) << "the window took the focus past the manager";
+}
+
+TEST(UserTimeTest, TheLatestKeyButtonOrMotionTimeOnly) {
+  X11UserTime time;
+  EXPECT_EQ(time.Last(), XCB_CURRENT_TIME);
+  xcb_key_press_event_t key{};
+  key.response_type = XCB_KEY_PRESS;
+  key.time = 100;
+  time.Note(reinterpret_cast<const xcb_generic_event_t*>(&key));
+  xcb_motion_notify_event_t motion{};
+  motion.response_type = XCB_MOTION_NOTIFY | 0x80;  // sent by a client: still the user's
+  motion.time = 250;
+  time.Note(reinterpret_cast<const xcb_generic_event_t*>(&motion));
+  xcb_property_notify_event_t property{};
+  property.response_type = XCB_PROPERTY_NOTIFY;
+  property.time = 900;
+  time.Note(reinterpret_cast<const xcb_generic_event_t*>(&property));
+  EXPECT_EQ(time.Last(), 250u);
+}
+
+}  // namespace
