@@ -1,13 +1,14 @@
 // The fuzzer's bytes become a sequence of every event the form can receive: pointer
 // input on the picture and on the toolbar, toolbar buttons and lists, the hot key, the
 // owner-drawn list entries, the keyboard's Ctrl and Shift, the clock, the clipboard,
-// the screen and the closing question. After every event the form's invariants are
+// the screen, the closing question, and the keys that undo and redo. After every event the form's invariants are
 // checked. LUMI_FUZZ_TRACE=1 in the environment prints each event as it is sent.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,9 @@ enum Event : std::uint8_t {
   kCapture,
   kQuit,
   kLongStroke,
+  kKeyDown,     // a key with modifiers: Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y or another
+  kUndoRedo,    // undo of N changes, then redo of N
+  kUndoAll,     // undo of every change, then redo of them all
   kEventCount
 };
 
@@ -94,6 +98,7 @@ class Session {
     });
     check_.CheckAlways();
     check_.CheckDisplayComposed("start-up");
+    if (form_->bmPen) start_ink_.Assign(*form_->bmPen);
   }
 
   // Runs one handler the way the program's event entry does: a failure is caught and
@@ -293,6 +298,15 @@ class Session {
       case kLongStroke:
         LongStroke();
         break;
+      case kKeyDown:
+        KeyDown();
+        break;
+      case kUndoRedo:
+        UndoRedo(in_.Range(1, 8));
+        break;
+      case kUndoAll:
+        UndoRedo(-1);
+        break;
       case kEventCount:
         break;
     }
@@ -380,8 +394,52 @@ class Session {
     check_.CheckCursorFollowsMode();
   }
 
+  // A key as the window passes it on. An undo or redo (the ink changed) leaves the display
+  // composed; during a stroke the keys change nothing.
+  void KeyDown() {
+    TForm1& f = *form_;
+    static const struct {
+      TKeyCode key;
+      TShiftState shift;
+    } keys[] = {{vkZ, ssCtrl}, {vkZ, ssCtrl | ssShift}, {vkY, ssCtrl}, {vkZ, 0}, {vkY, ssCtrl | ssAlt}, {'A', ssCtrl}};
+    const auto& k = keys[in_.Byte() % std::size(keys)];
+    Log("KeyDown(%c, shift %u)", static_cast<char>(k.key), k.shift);
+    const bool held = f.LBtnDwn;
+    TBitmap before;
+    before.Assign(*f.bmPen);
+    Handle([&] { f.KeyDown(k.key, k.shift); });
+    if (held) {
+      check_.CheckSameInk(before, "undo or redo during a stroke changes nothing");
+    } else if (!check_.SameInk(before)) {
+      check_.CheckDisplayComposed("undo or redo");
+    }
+  }
+
+  // Undoing n changes (all when n < 0) and redoing as many gives the ink back byte for byte;
+  // undoing all gives the ink of the start.
+  void UndoRedo(int n) {
+    TForm1& f = *form_;
+    if (f.LBtnDwn) return;
+    Log(n < 0 ? "undo all, redo all" : "undo %d, redo %d", n, n);
+    // What is drawn but not yet kept counts as a change, as it does for the first undo.
+    f.RecordInkChange();
+    TBitmap now;
+    now.Assign(*f.bmPen);
+    int undone = 0;
+    while ((n < 0 || undone < n) && f.InkHistory.CanUndo()) {
+      Handle([&] { f.Undo(); });
+      ++undone;
+    }
+    if (undone > 0) check_.CheckDisplayComposed("undo");
+    if (n < 0) check_.CheckSameInk(start_ink_, "undoing every change gives the ink of the start");
+    for (int i = 0; i < undone; ++i) Handle([&] { f.Redo(); });
+    check_.CheckSameInk(now, "undoing changes and redoing as many gives the ink back");
+    if (undone > 0) check_.CheckDisplayComposed("redo");
+  }
+
   FakeDesktop desktop_;
   std::unique_ptr<TForm1> form_;
+  TBitmap start_ink_;
   std::string events_;
   ByteReader in_;
   FormInvariants check_;

@@ -93,6 +93,19 @@ void FormInvariants::CheckInkCleared(const char* after) {
   CheckDisplayComposed(after);
 }
 
+bool FormInvariants::SameInk(const TBitmap& expected) const {
+  const TBitmap& ink = *form_.bmPen;
+  if (ink.Width() != expected.Width() || ink.Height() != expected.Height()) return false;
+  for (int y = 0; y < ink.Height(); ++y)
+    for (int x = 0; x < ink.Width(); ++x)
+      if (ink.Pixel(x, y) != expected.Pixel(x, y)) return false;
+  return true;
+}
+
+void FormInvariants::CheckSameInk(const TBitmap& expected, const char* rule) {
+  if (!SameInk(expected)) Fail(rule);
+}
+
 void FormInvariants::CheckCursorFollowsMode() {
   const int expected = form_.IsBrowseMode() ? crDefault : form_.IsEraserMode() ? crEraser : crPen;
   if (form_.Screen.Cursor() != expected) Fail("the cursor over the picture follows the mode");

@@ -20,6 +20,9 @@ class FormInvariants {
   void CheckDisplayComposed(const char* after);
   // A double click outside browse mode leaves no ink and shows the background alone.
   void CheckInkCleared(const char* after);
+  // The ink layer equals expected, pixel for pixel.
+  bool SameInk(const TBitmap& expected) const;
+  void CheckSameInk(const TBitmap& expected, const char* rule);
   // The cursor over the picture follows the mode at every move.
   void CheckCursorFollowsMode();
   // The toolbar stays within the window after a drag ends, unless it is wider or taller.

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Writes the fuzzer's seed inputs: short event sequences that reach every tool, the
-click guard, browse mode, the copy, a change of screen and a stroke longer than the
-point record. The byte layout is the one form_fuzzer.cpp decodes."""
+click guard, browse mode, the copy, a change of screen, a stroke longer than the
+point record, and undo and redo. The byte layout is the one form_fuzzer.cpp decodes."""
 import pathlib
 
 (DOWN, MOVE, UP, DBLCLICK, DOUBLE_CLICK, HOT_KEY, BROWSE, PEN, ERASER, ERASER_DOUBLE, BUTTON_DBL, COPY,
  PICK_WIDTH, PICK_SWATCH, PANEL_DOWN, PANEL_MOVE, PANEL_UP, DRAW_WIDTH, DRAW_SWATCH, KEYS, CLOCK,
- CLIPBOARD, SCREEN, CAPTURE, QUIT, LONG_STROKE) = range(26)
+ CLIPBOARD, SCREEN, CAPTURE, QUIT, LONG_STROKE, KEY_DOWN, UNDO_REDO, UNDO_ALL) = range(29)
+CTRL_Z, CTRL_SHIFT_Z, CTRL_Y = 0, 1, 2
 LEFT, RIGHT, MIDDLE = 0, 1, 2
 WIDTH, HEIGHT = 40, 30
 
@@ -49,6 +50,12 @@ SEEDS = {
     "long_stroke": start() + [PICK_SWATCH, 11, DOWN, LEFT, 0, c(0), c(0), LONG_STROKE, 250, c(0), c(0),
                               c(39), c(29), UP, LEFT, c(39), c(29), ERASER, DOWN, LEFT, 0, c(39), c(0),
                               LONG_STROKE, 250, c(39), c(0), c(0), c(29), UP, LEFT, 0, 0],
+    # Undo, redo, a clear by double click undone, keys during a held stroke, in browse mode too.
+    "undo_and_redo": start() + stroke([(2, 2), (30, 20)]) + [ERASER] + stroke([(0, 10), (39, 12)]) +
+                     [KEY_DOWN, CTRL_Z, KEY_DOWN, CTRL_SHIFT_Z, UNDO_REDO, 1, PEN] + stroke([(5, 25), (35, 5)]) +
+                     [DOUBLE_CLICK, c(20), c(2), KEY_DOWN, CTRL_Z, DOWN, LEFT, 0, c(3), c(3), MOVE, c(9), c(9),
+                      KEY_DOWN, CTRL_Z, KEY_DOWN, CTRL_Y, UP, LEFT, c(9), c(9), HOT_KEY, 0, HOT_KEY, 0,
+                      KEY_DOWN, CTRL_Z, KEY_DOWN, CTRL_Y, ERASER_DOUBLE, UNDO_ALL, UNDO_REDO, 2],
 }
 
 out = pathlib.Path(__file__).with_name("seeds")
