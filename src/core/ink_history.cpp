@@ -98,13 +98,19 @@ bool TInkHistory::TileDiffers(std::uint32_t index) const {
   return false;
 }
 
-void TInkHistory::AppendBaseTile(std::uint32_t index, std::vector<char>& out) {
+// What the layer's tile changed against the base, as the bitwise difference of the two:
+// zero wherever a pixel stayed, so that little is left once it is compressed, and the same
+// difference takes either side to the other.
+void TInkHistory::AppendDifference(std::uint32_t index, std::vector<char>& out) {
   const TCanvasRect t = TileRect(index);
   const int w = static_cast<int>(t.Right - t.Left), h = static_cast<int>(t.Bottom - t.Top);
   const TBitmap& base = base_;
-  for (int y = 0; y < h; ++y)
-    std::memcpy(scratch_.data() + static_cast<std::size_t>(y) * w, base.ScanLine(static_cast<int>(t.Top) + y) + t.Left,
-                static_cast<std::size_t>(w) * sizeof(TPixel));
+  for (int y = 0; y < h; ++y) {
+    const TPixel* before = base.ScanLine(static_cast<int>(t.Top) + y) + t.Left;
+    const TPixel* after = Layer().ScanLine(static_cast<int>(t.Top) + y) + t.Left;
+    TPixel* d = scratch_.data() + static_cast<std::size_t>(y) * w;
+    for (int x = 0; x < w; ++x) d[x] = before[x] ^ after[x];
+  }
   const int raw = w * h * static_cast<int>(sizeof(TPixel));
   const std::size_t at = out.size();
   out.resize(at + static_cast<std::size_t>(LZ4_compressBound(raw)));
@@ -131,7 +137,7 @@ std::uint64_t TInkHistory::Record(TBitmap& layer) {
       if (!TileDiffers(index)) continue;
       change.tiles.push_back(index);
       change.offsets.push_back(static_cast<std::uint32_t>(change.data.size()));
-      AppendBaseTile(index, change.data);
+      AppendDifference(index, change.data);
     }
     change.offsets.push_back(static_cast<std::uint32_t>(change.data.size()));
   } catch (...) {
@@ -166,19 +172,7 @@ std::uint64_t TInkHistory::Record(TBitmap& layer) {
   return id;
 }
 
-void TInkHistory::Swap(Change& change) {
-  // What the layer holds now, compressed before anything is written: a failure leaves all as it was.
-  std::vector<char> other;
-  other.reserve(change.data.size());
-  std::vector<std::uint32_t> other_offsets;
-  other_offsets.reserve(change.offsets.size());
-  for (const std::uint32_t index : change.tiles) {
-    other_offsets.push_back(static_cast<std::uint32_t>(other.size()));
-    AppendBaseTile(index, other);
-  }
-  other_offsets.push_back(static_cast<std::uint32_t>(other.size()));
-  other.shrink_to_fit();
-
+void TInkHistory::Apply(const Change& change, const TRewritten& rewrote) {
   TCanvas& canvas = layer_->Canvas();
   rewriting_ = true;
   rewritten_ = {};
@@ -190,12 +184,14 @@ void TInkHistory::Swap(Change& change) {
                                         static_cast<int>(change.offsets[i + 1] - change.offsets[i]), raw);
     if (got != raw) std::abort();  // the history's own bytes: never anything but a tile
     for (int y = 0; y < h; ++y) {
-      const TPixel* row = scratch_.data() + static_cast<std::size_t>(y) * w;
-      std::memcpy(tile_.ScanLine(y), row, static_cast<std::size_t>(w) * sizeof(TPixel));
-      std::memcpy(base_.ScanLine(static_cast<int>(t.Top) + y) + t.Left, row, static_cast<std::size_t>(w) * sizeof(TPixel));
+      const TPixel* d = scratch_.data() + static_cast<std::size_t>(y) * w;
+      TPixel* base = base_.ScanLine(static_cast<int>(t.Top) + y) + t.Left;
+      TPixel* row = tile_.ScanLine(y);
+      for (int x = 0; x < w; ++x) row[x] = base[x] ^= d[x];
     }
     // Through the canvas, so that what follows the layer's changes sees these too.
     canvas.BitBlt(t.Left, t.Top, w, h, tile_, 0, 0);
+    if (rewrote) rewrote(t);
     rewritten_ = rewritten_.Left >= rewritten_.Right
                      ? t
                      : TCanvasRect{std::min(rewritten_.Left, t.Left), std::min(rewritten_.Top, t.Top),
@@ -203,47 +199,36 @@ void TInkHistory::Swap(Change& change) {
   }
   rewriting_ = false;
   seen_generation_ = layer_->Generation();
-  memory_ -= change.Bytes();
-  change.data = std::move(other);
-  change.offsets = std::move(other_offsets);
-  memory_ += change.Bytes();
 }
 
-bool TInkHistory::Undo() {
+bool TInkHistory::Undo(const TRewritten& rewrote) {
   if (!CanUndo()) return false;
-  Swap(changes_[applied_ - 1]);
+  Apply(changes_[applied_ - 1], rewrote);
   --applied_;
-  Trim();
   return true;
 }
 
-bool TInkHistory::Redo() {
+bool TInkHistory::Redo(const TRewritten& rewrote) {
   if (!CanRedo()) return false;
-  Swap(changes_[applied_]);
+  Apply(changes_[applied_], rewrote);
   ++applied_;
-  Trim();
   return true;
 }
 
 void TInkHistory::DiscardLast() {
-  if (!Undo()) return;
+  if (!Undo({})) return;
   while (changes_.size() > applied_) {
     memory_ -= changes_.back().Bytes();
     changes_.pop_back();
   }
 }
 
-// Over the cap the oldest change goes first; with none left to undo, the one farthest
-// from being redone.
+// Over the cap the oldest changes go. Only a new change adds bytes, and it has dropped
+// what could be redone: every change kept is one to undo.
 void TInkHistory::Trim() {
   while (memory_ > cap_ && !changes_.empty()) {
-    if (applied_ > 0) {
-      memory_ -= changes_.front().Bytes();
-      changes_.pop_front();
-      --applied_;
-    } else {
-      memory_ -= changes_.back().Bytes();
-      changes_.pop_back();
-    }
+    memory_ -= changes_.front().Bytes();
+    changes_.pop_front();
+    --applied_;
   }
 }

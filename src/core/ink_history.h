@@ -1,12 +1,13 @@
 #pragma once
 // The changes made to one layer, for undo and redo. The layer is cut into square tiles; a
-// change keeps only the tiles whose pixels it changed, each compressed. Undoing or redoing
-// a change swaps those tiles with the layer's, so a change always holds the other side of
-// itself. A copy of the layer as of the last kept change tells what a new change altered;
-// the layer's canvas reports where it drew, so only those tiles are compared.
+// change keeps only the tiles whose pixels it changed, each as the compressed bitwise
+// difference of before and after, which undoes the change and redoes it alike. A copy of
+// the layer as of the last kept change tells what a new change altered; the layer's canvas
+// reports where it drew, so only those tiles are compared.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,9 +35,13 @@ class TInkHistory {
   std::uint64_t Record(TBitmap& layer);
 
   // The layer as it was before the last change kept (after the last one undone); false
-  // when there is none. Pending changes must have been recorded first.
-  bool Undo();
-  bool Redo();
+  // when there is none. Pending changes must have been recorded first. Each tile is
+  // written through the layer's canvas, then reported to rewrote (when given), so that what
+  // follows the layer can catch up tile by tile rather than over the change's whole bounds;
+  // rewrote must not write to the layer nor throw.
+  using TRewritten = std::function<void(const TCanvasRect& tile)>;
+  bool Undo(const TRewritten& rewrote = {});
+  bool Redo(const TRewritten& rewrote = {});
   // Undoes the last change and forgets it, with everything that could be redone.
   void DiscardLast();
 
@@ -59,7 +64,7 @@ class TInkHistory {
     std::uint64_t id = 0;
     std::vector<std::uint32_t> tiles;    // tile indexes, ascending
     std::vector<std::uint32_t> offsets;  // where each tile's bytes start in data; one more at the end
-    std::vector<char> data;              // the tiles' pixels, each compressed on its own
+    std::vector<char> data;              // the tiles' differences, each compressed on its own
     std::size_t Bytes() const;
   };
 
@@ -69,10 +74,9 @@ class TInkHistory {
   void MarkAllDirty();
   TCanvasRect TileRect(std::uint32_t index) const;
   bool TileDiffers(std::uint32_t index) const;
-  // The tile's pixels of the base, compressed, appended to out.
-  void AppendBaseTile(std::uint32_t index, std::vector<char>& out);
-  // Swaps a change's tiles with the layer's: afterwards it holds what the layer held.
-  void Swap(Change& change);
+  void AppendDifference(std::uint32_t index, std::vector<char>& out);
+  // Takes the layer (and the base) across a change, either way.
+  void Apply(const Change& change, const TRewritten& rewrote);
   void Trim();
 
   std::size_t cap_;
