@@ -38,8 +38,12 @@ bool TForm1::RemoteAction(const std::string& name) {
   } else if (name == "quit") {
     btnQuitClick(&btnquit);
   } else if (name == "activate") {
-    // A second start shows a fresh picture of the desktop, as a first one would.
-    if (IsBrowseMode()) btnPenClick(&btnPen);
+    // A second start shows a fresh picture of the desktop, as a first one would, and the
+    // keys go to the window (leaving browse mode asks for them itself).
+    if (IsBrowseMode())
+      btnPenClick(&btnPen);
+    else
+      SetFocus();
   } else {
     return false;
   }

@@ -39,6 +39,19 @@ TEST_F(RemoteActionTest, ModeActionsGoWhereTheirButtonOrTheHotKeyGoes) {
   }
 }
 
+// A second start hands the keyboard to the window in every mode, once it shows opaque.
+TEST_F(RemoteActionTest, ActivateGivesTheWindowTheKeys) {
+  for (int mode : {nmBrowse, nmPen, nmEraser}) {
+    SCOPED_TRACE(mode);
+    ASSERT_NO_FATAL_FAILURE(Enter(mode));
+    desktop.activations.clear();
+    ASSERT_TRUE(form->RemoteAction("activate"));
+    ASSERT_EQ(desktop.activations.size(), 1u);
+    EXPECT_EQ(desktop.activations[0], desktop.transparency_log.size());
+    EXPECT_FALSE(form->TransparentColor());
+  }
+}
+
 TEST_F(RemoteActionTest, ClearWipesTheInkAndKeepsTheMode) {
   for (int mode : {nmPen, nmEraser, nmBrowse}) {
     SCOPED_TRACE(mode);

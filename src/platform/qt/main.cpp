@@ -93,10 +93,7 @@ int main(int argc, char** argv) {
     RunHandler([&] { form.WMHotKey({WM_HOTKEY, id, 0}); });
   };
   bus.perform = [&form](const std::string& action) { RunHandler([&] { form.RemoteAction(action); }); };
-  bus.present = [&window] {
-    window.raise();
-    window.activateWindow();
-  };
+  bus.present = [&window] { window.raise(); };
   // Logging off asks the same question as closing; No refuses it.
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager& manager) {
     if (!manager.allowsInteraction()) return;

@@ -25,7 +25,7 @@ class SessionBusService {
   // Runs an action in the form. Called from the event loop, never while a modal box is open:
   // an action that comes then is refused, and its caller told so.
   std::function<void(const std::string& action)> perform;
-  // Brings the window to the front, after the action "activate" of a second start.
+  // Raises the window above the others, after the action "activate" of a second start.
   std::function<void()> present;
 
  private:
