@@ -14,6 +14,7 @@
 #include "platform/qt/loupe_widget.h"
 #include "platform/qt/mouse_mapping.h"
 #include "platform/qt/native_event_filter.h"
+#include "platform/qt/page_warmup.h"
 #include "platform/qt/picture_widget.h"
 #include "platform/qt/primary_screen_watch.h"
 #include "platform/qt/toolbar_widget.h"
@@ -22,7 +23,6 @@
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_key_shape.h"
 #include "platform/x11/x11_see_through_watch.h"
-#include "platform/x11/x11_shm_backing_warmup.h"
 #include "platform/x11/x11_window_state.h"
 
 MainWindow::MainWindow(TForm1& form, NativeEventFilter& filter)
@@ -109,27 +109,19 @@ MainWindow::MainWindow(TForm1& form, NativeEventFilter& filter)
 MainWindow::~MainWindow() { form_.OnStateChange = nullptr; }
 
 void MainWindow::warmBackingStore() {
-  xcb_connection_t* c = X11Connection();
   const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!c || shown_ || isVisible() || !screen || geometry() != screen->geometry()) return;
+  if (shown_ || isVisible() || !screen || geometry() != screen->geometry()) return;
   QBackingStore* store = backingStore();
   if (!store || store->size() == size()) return;
   page_warmup_.reset();
-  server_warmup_.reset();
-  // Qt's store names its new segment with the next id of the connection: the one after ours.
-  const std::uint32_t before = xcb_generate_id(c);
   store->resize(size());
   QPaintDevice* device = store->paintDevice();
   if (!device || device->devType() != QInternal::Image) return;
   auto* image = static_cast<QImage*>(device);
-  if (image->isNull() || image->depth() != 32 || image->bytesPerLine() != qsizetype{image->width()} * 4) return;
+  if (image->isNull()) return;
   // constBits: bits() could detach the image from the store's memory.
   page_warmup_ = std::make_unique<PageWarmup>(const_cast<uchar*>(image->constBits()),
                                               static_cast<std::size_t>(image->sizeInBytes()));
-  server_warmup_ = std::make_unique<X11ServerWarmup>(X11DisplayName().c_str());
-  const X11SharedImage shared{X11NextGeneratedId(c, before), image->width(), image->height(),
-                              static_cast<xcb_window_t>(winId())};
-  if (!server_warmup_->Start(shared)) server_warmup_.reset();
 }
 
 void MainWindow::compositorChanged() {
@@ -192,9 +184,7 @@ bool MainWindow::event(QEvent* event) {
   // Before the window paints, the shape must match what it is about to show, or the
   // picture's see-through colour would flash opaque.
   if (type == QEvent::UpdateRequest) shape_->flush();
-  const bool handled = QWidget::event(event);
-  if (type == QEvent::UpdateRequest && shown_) server_warmup_.reset();
-  return handled;
+  return QWidget::event(event);
 }
 
 void MainWindow::applyTransparency(const TWindowTransparency& state) {

@@ -18,7 +18,6 @@ class X11SeeThroughWatch;
 class NativeEventFilter;
 class KeyClearEffect;
 class PageWarmup;
-class X11ServerWarmup;
 class PrimaryScreenWatch;
 
 class MainWindow : public QWidget {
@@ -56,7 +55,7 @@ class MainWindow : public QWidget {
   // A compositing manager came or went: the see-through follows.
   void compositorChanged();
   // Before the window first shows at the size it shows at: has the backing store made now
-  // and its fresh memory readied (ours and the X server's) while start-up goes on.
+  // and its fresh pages touched while start-up goes on.
   void warmBackingStore();
 
   TForm1& form_;
@@ -77,6 +76,5 @@ class MainWindow : public QWidget {
   std::unique_ptr<X11SeeThroughWatch> see_through_watch_;
   bool shown_ = false;
   std::unique_ptr<PageWarmup> page_warmup_;  // done before anything paints
-  std::unique_ptr<X11ServerWarmup> server_warmup_;  // kept until the first frame went out
   std::unique_ptr<PrimaryScreenWatch> screen_watch_;
 };
