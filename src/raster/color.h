@@ -26,3 +26,12 @@ using TPixel = std::uint32_t;
 constexpr TPixel kOpaque = 0xFF000000u;
 constexpr TPixel ToPixel(TColor c) { return (c & 0xFFFFFFu) | kOpaque; }
 constexpr TColor ToColor(TPixel p) { return p & 0xFFFFFFu; }
+
+// A colour from its red, green and blue, 0..255 each.
+constexpr TColor ColorOfChannels(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+  return red | green << 8 | blue << 16;
+}
+// The colour as 0xRRGGBB (the order of Qt's QRgb and of a 32-bit X pixel), and back: red and
+// blue trade places. Bits above the three channels (a pixel's alpha) are dropped.
+constexpr std::uint32_t ColorToRgb(TColor c) { return ColorOfChannels(c >> 16 & 0xFFu, c >> 8 & 0xFFu, c & 0xFFu); }
+constexpr TColor RgbToColor(std::uint32_t rgb) { return ColorToRgb(rgb); }

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "raster/color.h"
+
 void KeyClearEffect::draw(QPainter* painter) {
   if (!key_.clear || bypass_) {
     drawSource(painter);
@@ -13,7 +15,7 @@ void KeyClearEffect::draw(QPainter* painter) {
   const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
   if (source.isNull()) return;
   QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  const QRgb key = qRgb(key_.key & 0xFF, (key_.key >> 8) & 0xFF, (key_.key >> 16) & 0xFF);
+  const QRgb key = kOpaque | ColorToRgb(key_.key);
   for (int y = 0; y < image.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < image.width(); ++x)

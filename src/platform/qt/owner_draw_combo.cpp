@@ -13,9 +13,7 @@
 
 namespace {
 
-TColor ToTColor(const QColor& c) {
-  return static_cast<TColor>(c.red()) | static_cast<TColor>(c.green()) << 8 | static_cast<TColor>(c.blue()) << 16;
-}
+TColor ToTColor(const QColor& c) { return RgbToColor(c.rgb()); }
 
 // Draws the open list's entries through the combo's owner drawing.
 class OwnerDrawDelegate : public QAbstractItemDelegate {

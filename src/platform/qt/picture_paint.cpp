@@ -23,15 +23,14 @@ QImage WithKeyCleared(const TBitmap& b, const QRect& area, TPixel key) {
     auto* dst = reinterpret_cast<quint32*>(out.scanLine(y));
     for (int x = 0; x < area.width(); ++x) {
       const TColor c = ToColor(src[x]);
-      dst[x] = c == key_color ? 0u
-                              : 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+      dst[x] = c == key_color ? 0u : kOpaque | ColorToRgb(c);
     }
   }
   return out;
 }
 
 // A surface pixel as a 32-bit Qt pixel (0xAARRGGBB): red and blue trade places.
-inline quint32 Opaque(TPixel p) { return 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu); }
+inline quint32 Opaque(TPixel p) { return kOpaque | ColorToRgb(p); }
 
 // Where the painter draws unscaled into a 32-bit image (a window's backing store, in the
 // usual case), the pixels are written straight into it: drawing the surface as an image

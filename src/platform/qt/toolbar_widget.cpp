@@ -20,7 +20,7 @@ int ToWidgetCoord(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, -kLimit, kLimit));
 }
 
-QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor ToQColor(TColor c) { return QColor(QRgb{ColorToRgb(c)}); }
 
 }  // namespace
 

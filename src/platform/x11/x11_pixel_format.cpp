@@ -34,7 +34,7 @@ std::vector<TColor> ColourMap(xcb_connection_t* c, xcb_colormap_t map, int count
   const xcb_rgb_t* rgb = xcb_query_colors_colors(reply.get());
   std::vector<TColor> colours(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i)
-    colours[i] = TColor(rgb[i].red >> 8) | TColor(rgb[i].green >> 8) << 8 | TColor(rgb[i].blue >> 8) << 16;
+    colours[i] = ColorOfChannels(rgb[i].red >> 8, rgb[i].green >> 8, rgb[i].blue >> 8);
   return colours;
 }
 
@@ -118,7 +118,7 @@ std::size_t X11PixelConverter::RowBytes(int width) const {
 
 TPixel X11PixelConverter::Compose(std::uint32_t raw) const {
   auto value = [raw](const Channel& ch) { return To8Bits((raw >> ch.shift) & ((1u << ch.bits) - 1), ch.bits); };
-  return kOpaque | value(blue_) << 16 | value(green_) << 8 | value(red_);
+  return kOpaque | ColorOfChannels(value(red_), value(green_), value(blue_));
 }
 
 std::uint32_t X11PixelConverter::Raw(const std::uint8_t* p) const {
@@ -147,7 +147,7 @@ void X11PixelConverter::ConvertRow(const std::uint8_t* in, TPixel* out, int widt
       std::memcpy(&p, in, 4);
       if (swap_) p = __builtin_bswap32(p);
       const std::uint32_t r = (p >> red_.shift) & 0xff, g = (p >> green_.shift) & 0xff, b = (p >> blue_.shift) & 0xff;
-      out[x] = kOpaque | (b << 16) | (g << 8) | r;
+      out[x] = kOpaque | ColorOfChannels(r, g, b);
     }
     return;
   }
