@@ -15,62 +15,67 @@ QImage View(const TBitmap& b, const QRect& area) {
                 QImage::Format_RGBX8888);
 }
 
+// One row of surface pixels as 32-bit Qt pixels (0xAARRGGBB): opaque, or with `key.clear`
+// the key's pixels fully transparent.
+void WriteRow(const TPixel* src, int n, const PaintKey& key, quint32* dst) {
+  if (!key.clear) {
+    for (int x = 0; x < n; ++x) dst[x] = kOpaque | ColorToRgb(src[x]);
+    return;
+  }
+  const TColor key_color = ToColor(key.key);
+  for (int x = 0; x < n; ++x) dst[x] = ToColor(src[x]) == key_color ? 0u : kOpaque | ColorToRgb(src[x]);
+}
+
 QImage WithKeyCleared(const TBitmap& b, const QRect& area, TPixel key) {
   QImage out(area.size(), QImage::Format_ARGB32_Premultiplied);
-  const TColor key_color = ToColor(key);
-  for (int y = 0; y < area.height(); ++y) {
-    const TPixel* src = b.ScanLine(area.y() + y) + area.x();
-    auto* dst = reinterpret_cast<quint32*>(out.scanLine(y));
-    for (int x = 0; x < area.width(); ++x) {
-      const TColor c = ToColor(src[x]);
-      dst[x] = c == key_color ? 0u : kOpaque | ColorToRgb(c);
-    }
-  }
+  for (int y = 0; y < area.height(); ++y)
+    WriteRow(b.ScanLine(area.y() + y) + area.x(), area.width(), PaintKey{true, key},
+             reinterpret_cast<quint32*>(out.scanLine(y)));
   return out;
 }
 
-// A surface pixel as a 32-bit Qt pixel (0xAARRGGBB): red and blue trade places.
-inline quint32 Opaque(TPixel p) { return kOpaque | ColorToRgb(p); }
+// Opaque pixels read the same in all three formats; transparent ones (0) too.
+bool Is32BitRgb(QImage::Format format) {
+  return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+         format == QImage::Format_ARGB32_Premultiplied;
+}
+
+// The 32-bit image the painter draws into, when it draws there unclipped, opaque and unscaled
+// at a whole-pixel offset (set in `offset`); nullptr otherwise.
+QImage* UnscaledTarget(QPainter& painter, QPoint& offset) {
+  QPaintEngine* engine = painter.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster || painter.hasClipping() || painter.opacity() != 1.0)
+    return nullptr;
+  QPaintDevice* device = engine->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return nullptr;
+  auto* image = static_cast<QImage*>(device);
+  if (!Is32BitRgb(image->format())) return nullptr;
+  if (image->devicePixelRatio() != 1.0 || painter.device()->devicePixelRatioF() != 1.0) return nullptr;
+  const QTransform t = painter.deviceTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+    return nullptr;
+  offset = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+  return image;
+}
 
 // Where the painter draws unscaled into a 32-bit image (a window's backing store, in the
 // usual case), the pixels are written straight into it: drawing the surface as an image
 // would convert the whole area into a temporary image first, a full screen's worth when
 // the window first shows. Returns false where that does not apply.
 bool PaintDirect(QPainter& painter, const TBitmap& b, const QRect& part, const PaintKey& key) {
-  QPaintEngine* engine = painter.paintEngine();
-  if (!engine || engine->type() != QPaintEngine::Raster || painter.hasClipping() || painter.opacity() != 1.0)
-    return false;
-  QPaintDevice* device = engine->paintDevice();
-  if (!device || device->devType() != QInternal::Image) return false;
-  auto* image = static_cast<QImage*>(device);
-  const QImage::Format format = image->format();
-  // Opaque pixels read the same in all three; transparent ones (0) too.
-  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
-      format != QImage::Format_ARGB32_Premultiplied)
-    return false;
-  if (image->devicePixelRatio() != 1.0 || painter.device()->devicePixelRatioF() != 1.0) return false;
-  const QTransform t = painter.deviceTransform();
-  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())) return false;
-  const QRect target = part.translated(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+  QPoint offset;
+  QImage* image = UnscaledTarget(painter, offset);
+  if (!image) return false;
+  const QRect target = part.translated(offset);
   if (!image->rect().contains(target)) return false;
   // The widget's system clip (what is to be painted, less the children and siblings above it)
   // holds for these writes as for the painter's.
   QRegion region(target);
-  if (const QRegion system = engine->systemClip(); !system.isEmpty()) region &= system;
-  const TPixel key_pixel = key.key & 0xFFFFFFu;
-  const int dx = static_cast<int>(t.dx()), dy = static_cast<int>(t.dy());
-  for (const QRect& r : region) {
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-      const TPixel* src = b.ScanLine(y - dy) + (r.left() - dx);
-      auto* dst = reinterpret_cast<quint32*>(image->scanLine(y)) + r.left();
-      const int n = r.width();
-      if (key.clear) {
-        for (int x = 0; x < n; ++x) dst[x] = (src[x] & 0xFFFFFFu) == key_pixel ? 0u : Opaque(src[x]);
-      } else {
-        for (int x = 0; x < n; ++x) dst[x] = Opaque(src[x]);
-      }
-    }
-  }
+  if (const QRegion system = painter.paintEngine()->systemClip(); !system.isEmpty()) region &= system;
+  for (const QRect& r : region)
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      WriteRow(b.ScanLine(y - offset.y()) + (r.left() - offset.x()), r.width(), key,
+               reinterpret_cast<quint32*>(image->scanLine(y)) + r.left());
   return true;
 }
 
