@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "platform/controls.h"
+#include "platform/qt/control_peer.h"
 #include "platform/qt/event_dispatch.h"
 #include "platform/qt/speed_button.h"
 
@@ -20,10 +21,7 @@ BitBtn::BitBtn(TBitBtn& button, const QString& glyph_resource, QWidget* parent)
 }
 
 void BitBtn::syncFromControl() {
-  setGeometry(static_cast<int>(button_.Left()), static_cast<int>(button_.Top()), button_.Width(), button_.Height());
-  setEnabled(button_.Enabled());
-  setVisible(button_.Visible());
-  setToolTip(button_.ShowHint ? QString::fromStdString(button_.Hint) : QString());
+  ShowControlState(*this, button_);
   // Reached with Tab only: a click leaves the focus where it was, so the keys typed after the
   // question it asks do not press the button again.
   setFocusPolicy(button_.TabOrder >= 0 ? Qt::TabFocus : Qt::NoFocus);

@@ -9,6 +9,7 @@
 #include <QStylePainter>
 #include <algorithm>
 
+#include "platform/qt/control_peer.h"
 #include "platform/qt/event_dispatch.h"
 
 namespace {
@@ -70,10 +71,7 @@ void OwnerDrawCombo::syncFromControl() {
   }
   setMaxVisibleItems(std::max(1, list_.DropDownCount));
   setCurrentIndex(list_.ItemIndex() >= 0 && list_.ItemIndex() < count() ? list_.ItemIndex() : -1);
-  setGeometry(static_cast<int>(list_.Left()), static_cast<int>(list_.Top()), list_.Width(), list_.Height());
-  setEnabled(list_.Enabled());
-  setVisible(list_.Visible());
-  setToolTip(list_.ShowHint ? QString::fromStdString(list_.Hint) : QString());
+  ShowControlState(*this, list_);
   setFocusPolicy(list_.TabOrder >= 0 ? Qt::StrongFocus : Qt::NoFocus);
   update();
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/controls.h"
+#include "platform/qt/control_peer.h"
 #include "platform/qt/event_dispatch.h"
 
 QImage LoadGlyphImage(const QString& resource) {
@@ -33,10 +34,7 @@ SpeedButton::SpeedButton(TSpeedButton& button, const QString& glyph_resource, QW
 }
 
 void SpeedButton::syncFromControl() {
-  setGeometry(static_cast<int>(button_.Left()), static_cast<int>(button_.Top()), button_.Width(), button_.Height());
-  setEnabled(button_.Enabled());
-  setVisible(button_.Visible());
-  setToolTip(button_.ShowHint ? QString::fromStdString(button_.Hint) : QString());
+  ShowControlState(*this, button_);
   if (!button_.Enabled()) held_ = false;
   update();
 }

@@ -2,23 +2,16 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <algorithm>
-#include <limits>
 
 #include "core/form.h"
 #include "platform/qt/bit_btn.h"
+#include "platform/qt/control_peer.h"
 #include "platform/qt/event_dispatch.h"
 #include "platform/qt/mouse_mapping.h"
 #include "platform/qt/owner_draw_combo.h"
 #include "platform/qt/speed_button.h"
 
 namespace {
-
-// Qt widget coordinates are ints (and Qt copes only with far smaller ones).
-int ToWidgetCoord(std::int64_t v) {
-  constexpr std::int64_t kLimit = 1 << 24;
-  return static_cast<int>(std::clamp<std::int64_t>(v, -kLimit, kLimit));
-}
 
 QColor ToQColor(TColor c) { return QColor(QRgb{ColorToRgb(c)}); }
 
@@ -72,11 +65,7 @@ ToolbarWidget::~ToolbarWidget() {
 }
 
 void ToolbarWidget::syncFromPanel() {
-  const TPanel& panel = form_.Panel1;
-  setGeometry(ToWidgetCoord(panel.Left()), ToWidgetCoord(panel.Top()), panel.Width(), panel.Height());
-  setEnabled(panel.Enabled());
-  setVisible(panel.Visible());
-  setToolTip(panel.ShowHint ? QString::fromStdString(panel.Hint) : QString());
+  ShowControlState(*this, form_.Panel1);
   update();
 }
 
