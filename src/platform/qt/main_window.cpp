@@ -34,7 +34,26 @@ MainWindow::MainWindow(TForm1& form, NativeEventFilter& filter)
   if (argb_) setAttribute(Qt::WA_TranslucentBackground);
   setWindowTitle(QString::fromStdString(form_.Caption));
   setAttribute(Qt::WA_QuitOnClose, false);  // the event loop ends in closeForGood only
+  createChildren();
 
+  form_.OnStateChange = [this] { syncFromForm(); };
+  syncFromForm();
+
+  // The native window from the start: hiding, the shape and staying on top address it.
+  const WId id = winId();
+  createShape(x11, id);
+
+  // The form covers the changed screen again; the window then goes where the screen lies now,
+  // which is the toolkit's to know (a screen that only moved leaves the form's bounds alone).
+  screen_watch_ = std::make_unique<PrimaryScreenWatch>([this] {
+    RunHandler([this] { form_.FormScreenChanged(&form_); });
+    syncFromForm();
+  });
+
+  if (x11) watchX11(filter, id);
+}
+
+void MainWindow::createChildren() {
   // Created bottom to top: later children lie above earlier ones.
   picture_ = new PictureWidget(form_.Image1, paint_key_, this);
   loupe_ = new LoupeWidget(form_.Image2, paint_key_, this);
@@ -50,16 +69,14 @@ MainWindow::MainWindow(TForm1& form, NativeEventFilter& filter)
     toolbar_effect_ = new KeyClearEffect(paint_key_, toolbar_);
     toolbar_->setGraphicsEffect(toolbar_effect_);
   }
+}
 
-  form_.OnStateChange = [this] { syncFromForm(); };
-  syncFromForm();
-
-  // The native window from the start: hiding, the shape and staying on top address it.
-  const auto id = static_cast<xcb_window_t>(winId());
+void MainWindow::createShape(bool x11, WId id) {
   pixels_ = std::make_unique<WindowPixels>(form_.Image1, form_.Image2);
   pixels_->setSize(form_.Width(), form_.Height());
-  shape_ = std::make_unique<BrowseShape>(x11 ? std::make_unique<X11KeyShape>(id, composited_) : nullptr,
-                                         composited_, *pixels_);
+  shape_ = std::make_unique<BrowseShape>(
+      x11 ? std::make_unique<X11KeyShape>(static_cast<xcb_window_t>(id), composited_) : nullptr, composited_,
+      *pixels_);
   shape_->grabToolbar = [this](QImage& image, QRect& at) {
     if (!toolbar_->isVisible()) return;
     grabbing_toolbar_ = true;  // grabbing paints the toolbar once more: not a change
@@ -75,35 +92,29 @@ MainWindow::MainWindow(TForm1& form, NativeEventFilter& filter)
     shape_->invalidate(after);
   };
   watchToolbar(toolbar_);
+}
 
-  // The form covers the changed screen again; the window then goes where the screen lies now,
-  // which is the toolkit's to know (a screen that only moved leaves the form's bounds alone).
-  screen_watch_ = std::make_unique<PrimaryScreenWatch>([this] {
-    RunHandler([this] { form_.FormScreenChanged(&form_); });
-    syncFromForm();
+void MainWindow::watchX11(NativeEventFilter& filter, WId id) {
+  const auto window = static_cast<xcb_window_t>(id);
+  stay_on_top_ = std::make_unique<X11StayOnTop>(window);
+  see_through_watch_ = std::make_unique<X11SeeThroughWatch>(window);
+  QPointer<MainWindow> self(this);
+  filter.add([self](const xcb_generic_event_t* event) {
+    if (!self) return false;
+    if (self->stay_on_top_) self->stay_on_top_->Handle(event);
+    switch (self->see_through_watch_->Classify(event)) {
+      case X11SeeThroughWatch::Change::kParent:
+      case X11SeeThroughWatch::Change::kShapeRemoved:
+        self->shape_->setAgain();
+        break;
+      case X11SeeThroughWatch::Change::kCompositor:
+        self->compositorChanged();
+        break;
+      case X11SeeThroughWatch::Change::kNone:
+        break;
+    }
+    return false;
   });
-
-  if (x11) {
-    stay_on_top_ = std::make_unique<X11StayOnTop>(id);
-    QPointer<MainWindow> self(this);
-    see_through_watch_ = std::make_unique<X11SeeThroughWatch>(id);
-    filter.add([self](const xcb_generic_event_t* event) {
-      if (!self) return false;
-      if (self->stay_on_top_) self->stay_on_top_->Handle(event);
-      switch (self->see_through_watch_->Classify(event)) {
-        case X11SeeThroughWatch::Change::kParent:
-        case X11SeeThroughWatch::Change::kShapeRemoved:
-          self->shape_->setAgain();
-          break;
-        case X11SeeThroughWatch::Change::kCompositor:
-          self->compositorChanged();
-          break;
-        case X11SeeThroughWatch::Change::kNone:
-          break;
-      }
-      return false;
-    });
-  }
 }
 
 MainWindow::~MainWindow() { form_.OnStateChange = nullptr; }

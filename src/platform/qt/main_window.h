@@ -50,6 +50,13 @@ class MainWindow : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The picture, the loupe above it and the toolbar above both.
+  void createChildren();
+  // The window's pixels and the see-through shape made from them (x11: with the X11 shape
+  // of native window id).
+  void createShape(bool x11, WId id);
+  // Hooks the window into the X events it must see: staying on top, the see-through's watch.
+  void watchX11(NativeEventFilter& filter, WId id);
   void syncFromForm();
   void watchToolbar(QWidget* widget);
   // A compositing manager came or went: the see-through follows.
