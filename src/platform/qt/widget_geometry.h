@@ -4,13 +4,12 @@
 #include <QRect>
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
-// A control's position as a widget coordinate. Half the int range at most, so that adding a
-// width or a height to it cannot overflow.
+// A control's 64-bit position as a widget coordinate. Qt copes only with coordinates far
+// smaller than an int's, and within these limits adding a width or a height cannot overflow.
 inline int ClampToInt(std::int64_t v) {
-  return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min() / 2,
-                                                   std::numeric_limits<int>::max() / 2));
+  constexpr std::int64_t kLimit = 1 << 24;
+  return static_cast<int>(std::clamp<std::int64_t>(v, -kLimit, kLimit));
 }
 
 // A widget's logical rectangle in device pixels, and back (covering every touched pixel).
