@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,6 +88,63 @@ TEST(PlatformChoice, AWaylandSessionRunsOnItsXServerOrStopsWithOneLine) {
       EXPECT_NE(why.find(c.why_contains), std::string::npos) << c.name << ": " << why;
       EXPECT_EQ(why.find('\n'), std::string::npos) << c.name << ": one line";
     }
+  }
+}
+
+using Globals = std::optional<std::vector<std::string>>;
+
+struct RouteCase {
+  const char* name;
+  const char* wayland_display;
+  const char* session_type;
+  Globals globals;
+  SessionRoute chosen, taken;
+};
+
+TEST(SessionRouteChoice, TheSessionAndItsCompositorsGlobalsDecideTheRoute) {
+  const std::vector<std::string> sway = {"wl_compositor", "wl_shm", "zwlr_layer_shell_v1", "xdg_wm_base"};
+  const std::vector<std::string> mutter = {"wl_compositor", "wl_shm", "xdg_wm_base", "gtk_shell1"};
+  const RouteCase cases[] = {
+      {"an X11 session", "", "x11", std::nullopt, SessionRoute::X11, SessionRoute::X11},
+      {"no session type at all", "", "", std::nullopt, SessionRoute::X11, SessionRoute::X11},
+      {"a compositor with a layer shell", "wayland-1", "wayland", sway, SessionRoute::NativeOverlay,
+       SessionRoute::XWayland},
+      {"a compositor without one", "wayland-0", "wayland", mutter, SessionRoute::XWayland, SessionRoute::XWayland},
+      {"a compositor that offers nothing", "wayland-0", "wayland", std::vector<std::string>{}, SessionRoute::XWayland,
+       SessionRoute::XWayland},
+      {"only WAYLAND_DISPLAY says Wayland", "wayland-0", "", mutter, SessionRoute::XWayland, SessionRoute::XWayland},
+      {"a compositor nested in an X11 session", "wayland-1", "x11", sway, SessionRoute::NativeOverlay,
+       SessionRoute::XWayland},
+      {"only the session type says Wayland", "", "wayland", mutter, SessionRoute::XWayland, SessionRoute::XWayland},
+      {"a Wayland session whose compositor does not answer", "wayland-x", "wayland", std::nullopt, SessionRoute::X11,
+       SessionRoute::X11},
+      {"globals of a session that is not Wayland are not looked at", "", "x11", sway, SessionRoute::X11,
+       SessionRoute::X11},
+      {"a name that only contains the layer shell's", "wayland-0", "wayland",
+       std::vector<std::string>{"zwlr_layer_shell_v1_extra"}, SessionRoute::XWayland, SessionRoute::XWayland},
+  };
+  for (const RouteCase& c : cases) {
+    const SessionFacts facts{c.wayland_display, c.session_type, c.globals};
+    EXPECT_EQ(ChooseSessionRoute(facts), c.chosen) << c.name;
+    EXPECT_EQ(RouteTaken(ChooseSessionRoute(facts)), c.taken) << c.name;
+  }
+}
+
+TEST(SessionRouteChoice, OnlyAWaylandSessionsCompositorIsAsked) {
+  const struct {
+    const char* wayland_display;
+    const char* session_type;
+    bool asked;
+  } cases[] = {{"", "", false},       {"", "x11", false},          {"", "tty", false},
+               {"wayland-0", "", true}, {"", "wayland", true}, {"/run/user/0/wayland-1", "x11", true}};
+  for (const auto& c : cases) {
+    Environment env(nullptr, nullptr, c.wayland_display[0] ? c.wayland_display : nullptr,
+                    c.session_type[0] ? c.session_type : nullptr);
+    const SessionFacts facts = ReadSessionVariables();
+    EXPECT_EQ(facts.wayland_display, c.wayland_display);
+    EXPECT_EQ(facts.session_type, c.session_type);
+    EXPECT_FALSE(facts.globals.has_value());
+    EXPECT_EQ(NamesWaylandSession(facts), c.asked) << c.wayland_display << " / " << c.session_type;
   }
 }
 

@@ -38,3 +38,25 @@ bool SettlePlatform(const CommandLine& line, std::string& why) {
     why = "no X display is set (DISPLAY is empty)";
   return false;
 }
+
+SessionFacts ReadSessionVariables() {
+  SessionFacts facts;
+  if (const char* display = std::getenv("WAYLAND_DISPLAY")) facts.wayland_display = display;
+  if (const char* type = std::getenv("XDG_SESSION_TYPE")) facts.session_type = type;
+  return facts;
+}
+
+bool NamesWaylandSession(const SessionFacts& facts) {
+  return !facts.wayland_display.empty() || facts.session_type == "wayland";
+}
+
+SessionRoute ChooseSessionRoute(const SessionFacts& facts) {
+  if (!NamesWaylandSession(facts) || !facts.globals) return SessionRoute::X11;
+  for (const std::string& name : *facts.globals)
+    if (name == "zwlr_layer_shell_v1") return SessionRoute::NativeOverlay;
+  return SessionRoute::XWayland;
+}
+
+SessionRoute RouteTaken(SessionRoute chosen) {
+  return chosen == SessionRoute::NativeOverlay ? SessionRoute::XWayland : chosen;
+}
