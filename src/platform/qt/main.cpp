@@ -57,6 +57,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // The session's compositor is asked once, before the toolkit connects anywhere.
+  SessionFacts session = ReadSessionVariables();
+  if (NamesWaylandSession(session)) session.globals = ListWaylandGlobals();
+  const SessionRoute route = RouteTaken(ChooseSessionRoute(session));
 
   InstallLogFilter();
   // The picture is shown pixel for pixel: no scaling for the screen's dots per inch.
@@ -86,6 +90,8 @@ int main(int argc, char** argv) {
   }
 
   QtDesktop desktop;
+  // XWayland hands out no pixels of other clients' windows: the desktop portal does.
+  if (route == SessionRoute::XWayland) desktop.captureThroughPortal();
   TForm1 form(desktop);
   MainWindow window(form, desktop.eventFilter());
   desktop.attachWindow(&window);

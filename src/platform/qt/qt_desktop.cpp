@@ -11,9 +11,11 @@
 #include <QScreen>
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "platform/qt/main_window.h"
 #include "platform/qt/native_event_filter.h"
+#include "platform/qt/portal_screenshot.h"
 #include "platform/x11/x11_capture.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_hotkey.h"
@@ -45,6 +47,10 @@ QSize PrimaryScreenPixels() { return PrimaryScreenDeviceRect().size(); }
 
 // The primary screen's top-left corner on the root window, in device pixels.
 QPoint PrimaryScreenOrigin() { return PrimaryScreenDeviceRect().topLeft(); }
+
+// How long XWayland and the compositor may take to show our window's hiding once the X server
+// has taken it: XWayland commits at the next frame, the compositor shows it at the one after.
+constexpr std::chrono::milliseconds kXWaylandShowsHiding{40};
 
 // Where a cursor image's hot spot lies.
 QPoint HotSpotOf(const std::string& resource) { return resource == "CURSOR2" ? QPoint(16, 16) : QPoint(0, 0); }
@@ -102,6 +108,8 @@ QtDesktop::~QtDesktop() {
   if (qApp) qApp->removeNativeEventFilter(filter_.get());
 }
 
+void QtDesktop::captureThroughPortal() { portal_ = std::make_unique<PortalScreenshot>(QDBusConnection::sessionBus()); }
+
 void QtDesktop::attachWindow(MainWindow* window) {
   window_ = window;
   shown_cursor_.reset();
@@ -120,6 +128,12 @@ int QtDesktop::ScreenHeight() { return PrimaryScreenPixels().height(); }
 
 void QtDesktop::CaptureScreen(TBitmap& dest) {
   if (dest.Width() <= 0 || dest.Height() <= 0) return;
+  if (portal_) {
+    const QPoint origin = PrimaryScreenOrigin();  // a round trip: the X server has hidden the window
+    if (window_ && window_->isVisible()) std::this_thread::sleep_for(kXWaylandShowsHiding);
+    portal_->Capture(dest, origin);
+    return;
+  }
   if (X11Connection()) {
     // Before the window first shows nothing of ours can be on screen: no need to wait.
     const bool wait = window_ && window_->isVisible();

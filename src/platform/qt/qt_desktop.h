@@ -11,6 +11,7 @@
 #include "platform/qt/live_keys.h"
 
 class MainWindow;
+class PortalScreenshot;
 class X11HotKey;
 class X11UserTime;
 class NativeEventFilter;
@@ -23,6 +24,8 @@ class QtDesktop : public Desktop {
 
   // The window whose services the form asks for (cursor, transparency, refresh, close).
   void attachWindow(MainWindow* window);
+  // Takes the screen's picture from the desktop portal from now on (a Wayland session).
+  void captureThroughPortal();
   // Called, from the event loop, when the registered hot key is pressed anywhere.
   std::function<void(int id)> hotKeyPressed;
 
@@ -47,6 +50,7 @@ class QtDesktop : public Desktop {
 
  private:
   MainWindow* window_ = nullptr;
+  std::unique_ptr<PortalScreenshot> portal_;  // null: the screen is read from the X server
   std::unique_ptr<X11HotKey> hot_key_;
   int hot_key_id_ = 0;
   std::unique_ptr<NativeEventFilter> filter_;

@@ -1,0 +1,191 @@
+#include "platform/qt/portal_screenshot.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QImage>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kScreenshotInterface = QStringLiteral("org.freedesktop.portal.Screenshot");
+const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
+// A file written before the request is an earlier picture. File times may be this coarse.
+constexpr qint64 kFileTimeSlackMs = 2000;
+
+[[noreturn]] void Fail(const QString& what) {
+  throw std::runtime_error("Screen capture through the desktop portal: " + what.toStdString());
+}
+
+// The path of the request object the portal makes for `token`: the caller's unique name
+// without its colon, dots as underscores.
+QString RequestPath(const QString& unique_name, const QString& token) {
+  QString sender = unique_name;
+  if (sender.startsWith(u':')) sender.remove(0, 1);
+  sender.replace(u'.', u'_');
+  return kPortalPath + QStringLiteral("/request/") + sender + u'/' + token;
+}
+
+QString NextToken() {
+  static std::atomic<unsigned> count{0};
+  return QStringLiteral("lumiscribe_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count);
+}
+
+// What came back: the picture's URI, or why there is none.
+struct PortalAnswer {
+  QString uri;
+  QString failure;
+};
+
+// Takes the portal's Response signal; lives in the thread that waits for it.
+class ResponseCatcher : public QObject {
+  Q_OBJECT
+ public:
+  explicit ResponseCatcher(QEventLoop& loop) : loop_(loop) {}
+  PortalAnswer answer{{}, QStringLiteral("no answer came")};
+  bool answered = false;
+
+ public slots:
+  void onResponse(const QDBusMessage& message) {
+    answered = true;
+    loop_.quit();
+    const QList<QVariant> args = message.arguments();
+    if (args.size() < 2 || !args[0].canConvert<uint>()) {
+      answer = {{}, QStringLiteral("its answer is malformed")};
+      return;
+    }
+    const uint response = args[0].toUInt();
+    if (response == 1) {
+      answer = {{}, QStringLiteral("the picture was refused")};
+      return;
+    }
+    if (response != 0) {
+      answer = {{}, QStringLiteral("the picture was not taken (response %1)").arg(response)};
+      return;
+    }
+    const QVariantMap results = qdbus_cast<QVariantMap>(args[1]);
+    const QString uri = results.value(QStringLiteral("uri")).toString();
+    if (uri.isEmpty()) {
+      answer = {{}, QStringLiteral("its answer names no picture")};
+      return;
+    }
+    answer = {uri, {}};
+  }
+
+ private:
+  QEventLoop& loop_;
+};
+
+// Asks for the picture and waits for the answer, in a thread of its own: the signal needs an
+// event loop, and the toolkit's own must not run the program's handlers meanwhile.
+PortalAnswer Ask(QDBusConnection bus, std::chrono::milliseconds deadline) {
+  PortalAnswer answer;
+  std::unique_ptr<QThread> thread(QThread::create([&] {
+    if (!bus.isConnected()) {
+      answer = {{}, QStringLiteral("there is no session bus")};
+      return;
+    }
+    const QString token = NextToken();
+    QString path = RequestPath(bus.baseService(), token);
+    QEventLoop loop;
+    ResponseCatcher catcher(loop);
+    // Listening before asking: the answer may come before the call returns.
+    auto listen = [&](const QString& at) {
+      return bus.connect(kPortalService, at, kRequestInterface, QStringLiteral("Response"), &catcher,
+                         SLOT(onResponse(QDBusMessage)));
+    };
+    if (!listen(path)) {
+      answer = {{}, QStringLiteral("cannot listen for its answer: ") + bus.lastError().message()};
+      return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kScreenshotInterface,
+                                                       QStringLiteral("Screenshot"));
+    call << QString() << QVariantMap{{QStringLiteral("handle_token"), token},
+                                     {QStringLiteral("interactive"), false}};
+    const QDBusMessage reply = bus.call(call, QDBus::Block, static_cast<int>(deadline.count()));
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+      bus.disconnect(kPortalService, path, kRequestInterface, QStringLiteral("Response"), &catcher,
+                     SLOT(onResponse(QDBusMessage)));
+      answer = {{}, reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage()};
+      return;
+    }
+    // A portal older than the handle token answers on a path of its own choosing.
+    const QString handle = reply.arguments().value(0).value<QDBusObjectPath>().path();
+    if (!handle.isEmpty() && handle != path) {
+      bus.disconnect(kPortalService, path, kRequestInterface, QStringLiteral("Response"), &catcher,
+                     SLOT(onResponse(QDBusMessage)));
+      path = handle;
+      listen(path);
+    }
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(deadline);
+    if (!catcher.answered) loop.exec();
+    bus.disconnect(kPortalService, path, kRequestInterface, QStringLiteral("Response"), &catcher,
+                   SLOT(onResponse(QDBusMessage)));
+    answer = catcher.answered ? catcher.answer
+                              : PortalAnswer{{}, QStringLiteral("no answer within %1 s").arg(deadline.count() / 1000.0)};
+  }));
+  thread->start();
+  thread->wait();
+  return answer;
+}
+
+// The picture the URI names, when it is a local file written after `asked`.
+QImage LoadPicture(const QString& uri, const QDateTime& asked) {
+  const QUrl url(uri);
+  if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
+    Fail(QStringLiteral("the picture is not a local file (%1)").arg(uri));
+  const QString file = url.toLocalFile();
+  // The portal may write every picture to the same file: an old one there is no answer.
+  const QFileInfo info(file);
+  if (!info.exists()) Fail(QStringLiteral("its picture %1 is not there").arg(file));
+  if (info.lastModified().msecsTo(asked) > kFileTimeSlackMs)
+    Fail(QStringLiteral("its picture %1 is older than the request").arg(file));
+  QImage picture(file);
+  if (picture.isNull()) Fail(QStringLiteral("its picture %1 cannot be read").arg(file));
+  return picture;
+}
+
+}  // namespace
+
+PortalScreenshot::PortalScreenshot(QDBusConnection bus, std::chrono::milliseconds deadline)
+    : bus_(std::move(bus)), deadline_(deadline) {}
+
+void PortalScreenshot::Capture(TBitmap& dest, QPoint origin) const {
+  const int width = dest.Width(), height = dest.Height();
+  if (width <= 0 || height <= 0) return;
+  const QDateTime asked = QDateTime::currentDateTime();
+  const PortalAnswer answer = Ask(bus_, deadline_);
+  if (!answer.failure.isEmpty()) Fail(answer.failure);
+  const QImage picture = LoadPicture(answer.uri, asked).convertToFormat(QImage::Format_RGBX8888);
+  if (origin.x() < 0 || origin.y() < 0 || origin.x() + width > picture.width() ||
+      origin.y() + height > picture.height())
+    Fail(QStringLiteral("its picture is %1 x %2, which does not hold the screen's %3 x %4 at %5, %6")
+             .arg(picture.width())
+             .arg(picture.height())
+             .arg(width)
+             .arg(height)
+             .arg(origin.x())
+             .arg(origin.y()));
+  // RGBX8888 lies in memory as R, G, B, 0xFF: the surface's 0xFFBBGGRR.
+  for (int y = 0; y < height; ++y) {
+    const auto* from = reinterpret_cast<const TPixel*>(picture.constScanLine(origin.y() + y)) + origin.x();
+    std::transform(from, from + width, dest.ScanLine(y), [](TPixel p) { return ToPixel(ToColor(p)); });
+  }
+}
+
+#include "portal_screenshot.moc"

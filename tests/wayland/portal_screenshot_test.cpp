@@ -1,0 +1,250 @@
+// The desktop portal's picture against a fake portal on a private session bus.
+#include "platform/qt/portal_screenshot.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QFile>
+#include <QImage>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantMap>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "support/process.h"
+#include "support/wait.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The portal's Screenshot interface as the test sets it up: each request is answered (or not)
+// on the request path the portal documents, from the caller's unique name and its token.
+class FakePortal : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Screenshot")
+
+ public:
+  explicit FakePortal(QDBusConnection bus) : bus_(std::move(bus)) {}
+
+  // What the next requests get; answer false: none at all.
+  void Answer(bool answer, uint response, const QString& uri) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    answer_ = answer;
+    response_ = response;
+    uri_ = uri;
+  }
+  QVariantMap LastOptions() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return options_;
+  }
+
+ public slots:
+  QDBusObjectPath Screenshot(const QString&, const QVariantMap& options, const QDBusMessage& message) {
+    QString sender = message.service().mid(1);
+    sender.replace(u'.', u'_');
+    const QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + u'/' +
+                         options.value(QStringLiteral("handle_token")).toString();
+    std::lock_guard<std::mutex> lock(mutex_);
+    options_ = options;
+    if (answer_) {
+      const uint response = response_;
+      const QString uri = uri_;
+      // After the method's own reply, as the portal does.
+      QTimer::singleShot(0, this, [this, path, response, uri] {
+        QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Request"),
+                                                         QStringLiteral("Response"));
+        signal << response << QVariantMap{{QStringLiteral("uri"), uri}};
+        bus_.send(signal);
+      });
+    }
+    return QDBusObjectPath(path);
+  }
+
+ private:
+  QDBusConnection bus_;
+  std::mutex mutex_;
+  bool answer_ = true;
+  uint response_ = 0;
+  QString uri_;
+  QVariantMap options_;
+};
+
+// A session bus of the test's own, with the fake portal on it in a thread of its own (the
+// client blocks the test's thread while it waits).
+class PortalScreenshotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string config = dir.File("bus.conf");
+    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                             "<busconfig><type>session</type><listen>unix:path="
+                          << dir.File("bus")
+                          << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                             "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                             "<allow own=\"*\"/></policy></busconfig>\n";
+    daemon = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile"}, Environment{},
+        dir.File("dbus.log"));
+    const QString address = QString::fromStdString("unix:path=" + dir.File("bus"));
+    ASSERT_TRUE(WaitUntil([&] {
+      if (!daemon->Running()) return true;
+      QDBusConnection probe = QDBusConnection::connectToBus(address, QStringLiteral("probe"));
+      const bool up = probe.isConnected();
+      QDBusConnection::disconnectFromBus(QStringLiteral("probe"));
+      return up;
+    })) << "the session bus did not come up";
+    ASSERT_TRUE(daemon->Running()) << daemon->Log();
+    client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, QStringLiteral("client")));
+    ASSERT_TRUE(client->isConnected());
+    portal_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, QStringLiteral("portal")));
+    ASSERT_TRUE(portal_bus->isConnected());
+  }
+  void TearDown() override {
+    if (portal_bus) portal_bus->unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+    portal_thread.quit();
+    portal_thread.wait();
+    portal.reset();
+    client.reset();
+    portal_bus.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
+  }
+
+  // Puts the portal on the bus, answering with `response` and `uri`.
+  void StartPortal(bool answer, uint response, const QString& uri) {
+    portal = std::make_unique<FakePortal>(*portal_bus);
+    portal->Answer(answer, response, uri);
+    portal_thread.start();
+    portal->moveToThread(&portal_thread);
+    ASSERT_TRUE(portal_bus->registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), portal.get(),
+                                           QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(portal_bus->registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+  }
+
+  // A picture w x h whose every pixel tells its place, written as a PNG; its file URI.
+  QString WritePicture(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(10 * x, 20 * y, 255 - x - y));
+    const QString path = QString::fromStdString(dir.File("shot.png"));
+    EXPECT_TRUE(image.save(path, "PNG"));
+    return QStringLiteral("file://") + path;
+  }
+
+  std::string CaptureFailure(TBitmap& dest, std::chrono::milliseconds deadline = 5s) {
+    try {
+      PortalScreenshot(*client, deadline).Capture(dest, QPoint(0, 0));
+    } catch (const std::runtime_error& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  TempDir dir;
+  std::unique_ptr<ChildProcess> daemon;
+  std::unique_ptr<QDBusConnection> client, portal_bus;
+  QThread portal_thread;
+  std::unique_ptr<FakePortal> portal;
+};
+
+TEST_F(PortalScreenshotTest, ThePicturesPartAtTheScreensCornerArrivesPixelForPixel) {
+  const QString uri = WritePicture(7, 5);
+  ASSERT_NO_FATAL_FAILURE(StartPortal(true, 0, uri));
+  TBitmap dest(4, 3);
+  PortalScreenshot(*client, 5s).Capture(dest, QPoint(2, 1));
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const int px = x + 2, py = y + 1;
+      const TColor expected = static_cast<TColor>(10 * px) | static_cast<TColor>(20 * py) << 8 |
+                              static_cast<TColor>(255 - px - py) << 16;
+      EXPECT_EQ(*(dest.ScanLine(y) + x), ToPixel(expected)) << x << "," << y;
+    }
+  // Asked without a dialog, and the portal's file is left where it was.
+  const QVariantMap options = portal->LastOptions();
+  EXPECT_EQ(options.value(QStringLiteral("interactive")), QVariant(false));
+  EXPECT_FALSE(options.value(QStringLiteral("handle_token")).toString().isEmpty());
+  EXPECT_TRUE(QFile::exists(QUrl(uri).toLocalFile()));
+}
+
+TEST_F(PortalScreenshotTest, EachRequestHasATokenOfItsOwn) {
+  ASSERT_NO_FATAL_FAILURE(StartPortal(true, 0, WritePicture(2, 2)));
+  TBitmap dest(2, 2);
+  PortalScreenshot capture(*client, 5s);
+  capture.Capture(dest, QPoint(0, 0));
+  const QString first = portal->LastOptions().value(QStringLiteral("handle_token")).toString();
+  capture.Capture(dest, QPoint(0, 0));
+  EXPECT_NE(portal->LastOptions().value(QStringLiteral("handle_token")).toString(), first);
+}
+
+struct FailureCase {
+  const char* name;
+  bool answer;
+  uint response;
+  const char* uri;  // "": the picture the test wrote; "%old": the same, an hour old
+  int picture_width, picture_height;
+  const char* message_contains;
+};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class PortalScreenshotFailure : public PortalScreenshotTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(PortalScreenshotFailure, EndsInAnErrorThatSaysWhyAndLeavesThePictureAlone) {
+  const FailureCase& c = GetParam();
+  QString uri = WritePicture(c.picture_width, c.picture_height);
+  if (std::string(c.uri) == "%old") {
+    const std::string file = QUrl(uri).toLocalFile().toStdString();
+    const utimbuf an_hour_ago{time(nullptr) - 3600, time(nullptr) - 3600};
+    ASSERT_EQ(utime(file.c_str(), &an_hour_ago), 0);
+  } else if (*c.uri) {
+    uri = QString::fromUtf8(c.uri);
+  }
+  ASSERT_NO_FATAL_FAILURE(StartPortal(c.answer, c.response, uri));
+  TBitmap dest(4, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) dest.SetPixel(x, y, clRed);
+  const std::string failure = CaptureFailure(dest, 500ms);
+  EXPECT_NE(failure.find(c.message_contains), std::string::npos) << failure;
+  EXPECT_EQ(*(dest.ScanLine(2) + 3), ToPixel(clRed));
+}
+
+const auto kCaseName = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PortalScreenshotFailure,
+    ::testing::Values(FailureCase{"refused", true, 1, "", 4, 3, "refused"},
+                      FailureCase{"ended_otherwise", true, 2, "", 4, 3, "not taken"},
+                      FailureCase{"no_answer_in_time", false, 0, "", 4, 3, "no answer within"},
+                      FailureCase{"not_a_file", true, 0, "https://example.org/shot.png", 4, 3, "not a local file"},
+                      FailureCase{"a_file_of_another_host", true, 0, "file://elsewhere/tmp/shot.png", 4, 3,
+                                  "not a local file"},
+                      FailureCase{"no_file_there", true, 0, "file:///nonexistent/lumiscribe/shot.png", 4, 3,
+                                  "is not there"},
+                      FailureCase{"an_earlier_picture", true, 0, "%old", 4, 3, "older than the request"},
+                      FailureCase{"smaller_than_the_screen", true, 0, "", 3, 3, "does not hold the screen"}),
+    kCaseName);
+
+TEST_F(PortalScreenshotTest, NoPortalOnTheBusEndsInAnError) {
+  TBitmap dest(2, 2);
+  EXPECT_NE(CaptureFailure(dest), "");
+}
+
+TEST_F(PortalScreenshotTest, AFileThatIsNoPictureEndsInAnError) {
+  const std::string file = dir.File("shot.png");
+  std::ofstream(file) << "not a picture";
+  ASSERT_NO_FATAL_FAILURE(StartPortal(true, 0, QString::fromStdString("file://" + file)));
+  TBitmap dest(2, 2);
+  EXPECT_NE(CaptureFailure(dest).find("cannot be read"), std::string::npos);
+}
+
+}  // namespace
+
+#include "portal_screenshot_test.moc"
