@@ -1,6 +1,7 @@
 #include "platform/colorkey_region.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -106,6 +107,71 @@ std::vector<ShapeRect> NonKeyRectangles(const KeyPixelSource& src, TPixel key) {
   return NonKeyRectangles(src, key, Rect(0, 0, src.Width(), src.Height()));
 }
 
+namespace {
+
+struct Span {
+  std::int32_t left, right;
+  friend bool operator==(const Span&, const Span&) = default;
+};
+
+// `exact` with rows taken together in aligned groups of `rows` rows and gaps narrower than `gap`
+// closed; stops early (the result then unusable) once it holds more than `limit` rectangles.
+std::vector<ShapeRect> Coarsen(const std::vector<ShapeRect>& exact, std::int32_t rows, std::int32_t gap,
+                               std::size_t limit) {
+  std::vector<ShapeRect> out;
+  std::vector<Span> group, band;
+  std::int32_t band_top = 0, band_bottom = 0;
+  auto emit_band = [&] {
+    for (const Span& s : band)
+      out.push_back({static_cast<std::int16_t>(s.left), static_cast<std::int16_t>(band_top),
+                     static_cast<std::uint16_t>(s.right - s.left), static_cast<std::uint16_t>(band_bottom - band_top)});
+    band.clear();
+  };
+  // The rectangles that meet a group are a run of whole bands: from the first band that ends
+  // below the group's top to the last that starts above its bottom.
+  std::size_t first = 0;
+  std::int32_t done = 0;  // the rows above are covered
+  // Groups end with the last band, so that the cover stays within what the list covered.
+  const std::int32_t last = exact.empty() ? 0 : exact.back().y + exact.back().height;
+  while (first < exact.size() && out.size() <= limit) {
+    const std::int32_t top = std::max<std::int32_t>(exact[first].y, done) / rows * rows;
+    const std::int32_t bottom = std::min(top + rows, last);
+    group.clear();
+    for (std::size_t i = first; i < exact.size() && exact[i].y < bottom; ++i)
+      group.push_back({exact[i].x, exact[i].x + exact[i].width});
+    while (first < exact.size() && exact[first].y + exact[first].height <= bottom) ++first;
+    done = bottom;
+    std::sort(group.begin(), group.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
+    std::vector<Span> merged;
+    for (const Span& s : group) {
+      if (!merged.empty() && s.left - merged.back().right < gap) {
+        merged.back().right = std::max(merged.back().right, s.right);
+      } else {
+        merged.push_back(s);
+      }
+    }
+    // A group like the one just above it makes that band taller.
+    if (band_bottom != top || merged != band) {
+      emit_band();
+      band = std::move(merged);
+      band_top = top;
+    }
+    band_bottom = bottom;
+  }
+  emit_band();
+  return out;
+}
+
+}  // namespace
+
+std::vector<ShapeRect> CoverWithin(const std::vector<ShapeRect>& exact, std::size_t budget) {
+  if (budget == 0 || exact.size() <= budget) return exact;
+  for (std::int32_t rows = 2;; rows *= 2) {
+    std::vector<ShapeRect> cover = Coarsen(exact, rows, rows, budget);
+    if (cover.size() <= budget || rows >= kCoordLimit) return cover;
+  }
+}
+
 std::vector<ShapeRect> KeyMaskMemory::RecordAll(const KeyPixelSource& src, TPixel key) {
   width_ = std::max(src.Width(), 0);
   height_ = std::max(src.Height(), 0);
@@ -136,6 +202,48 @@ bool KeyMaskMemory::RecordChanges(const KeyPixelSource& src, TPixel key, TRect a
 }
 
 void KeyMaskMemory::Forget() { known_ = false; }
+
+std::vector<ShapeRect> KeyMaskMemory::Rectangles() const {
+  std::vector<ShapeRect> out;
+  if (!known_) return out;
+  const std::int32_t width = std::min<std::int32_t>(width_, kCoordLimit);
+  const std::int32_t height = std::min<std::int32_t>(height_, kCoordLimit);
+  std::vector<Run> band, current;
+  std::int32_t band_top = 0;
+  for (std::int32_t y = 0; y < height; ++y) {
+    const std::uint64_t* bits = not_key_.data() + static_cast<std::size_t>(y) * stride_;
+    current.clear();
+    // Runs of set bits, a word at a time.
+    for (std::int32_t x = 0; x < width;) {
+      const std::int32_t word = x / kWordBits, bit = x % kWordBits;
+      const std::uint64_t set = bits[word] >> bit;
+      if (set == 0) {
+        x = (word + 1) * kWordBits;
+        continue;
+      }
+      const std::int32_t start = x + std::countr_zero(set);
+      if (start >= width) break;
+      // The run goes on while the bits are set, maybe into the following words.
+      std::int32_t end = start;
+      for (;;) {
+        const std::int32_t w = end / kWordBits, b = end % kWordBits;
+        const std::uint64_t clear = ~bits[w] >> b;
+        const std::int32_t ones = clear == 0 ? kWordBits - b : std::countr_zero(clear);
+        end += ones;
+        if (end >= width || (ones < kWordBits - b)) break;
+      }
+      end = std::min(end, width);
+      current.push_back({start, end});
+      x = end;
+    }
+    if (y > 0 && current == band) continue;
+    EmitBand(band, band_top, y, out);
+    std::swap(band, current);
+    band_top = y;
+  }
+  EmitBand(band, band_top, height, out);
+  return out;
+}
 
 bool KeyMaskMemory::StoreRow(std::int32_t y, std::int32_t left, std::int32_t right, const std::vector<Run>& runs) {
   std::uint64_t* bits = not_key_.data() + static_cast<std::size_t>(y) * stride_;

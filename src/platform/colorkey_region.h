@@ -35,6 +35,12 @@ std::vector<ShapeRect> NonKeyRectangles(const KeyPixelSource& src, TPixel key, T
 // The same for the whole source.
 std::vector<ShapeRect> NonKeyRectangles(const KeyPixelSource& src, TPixel key);
 
+// A region of at most `budget` rectangles (when budget > 0) that holds every pixel of `exact` (a
+// YX-banded list) and as few others as the budget allows: `exact` itself when it fits; else rows
+// taken together in aligned groups of 2, 4, 8 ... rows, and within a group gaps narrower than the
+// group closed, at the finest level that fits. YX-banded like the input.
+std::vector<ShapeRect> CoverWithin(const std::vector<ShapeRect>& exact, std::size_t budget);
+
 // Which pixels were key when the shape was last sent, so that an area whose see-through pixels
 // have not changed need not be sent again (each change of a large shape costs the server a pass
 // over all of it). One bit per pixel.
@@ -48,6 +54,8 @@ class KeyMaskMemory {
   // last record, or when nothing comparable was recorded (another size or key, or Forget).
   bool RecordChanges(const KeyPixelSource& src, TPixel key, TRect area);
   void Forget();
+  // The non-key rectangles of what was recorded, as NonKeyRectangles gives them.
+  std::vector<ShapeRect> Rectangles() const;
 
  private:
   struct Run {

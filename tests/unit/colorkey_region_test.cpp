@@ -43,18 +43,19 @@ ShapeRect R(int x, int y, int w, int h) {
   return {std::int16_t(x), std::int16_t(y), std::uint16_t(w), std::uint16_t(h)};
 }
 
-// Every pixel of the picture covered by exactly one rectangle when it is ink, by none when key;
-// rectangles in YX-banded order.
-void ExpectExactBandedCover(const Picture& p, const std::vector<ShapeRect>& rects) {
+// Rectangles in YX-banded order: bands top to bottom, the rectangles of a band sharing top and
+// height, left to right, never touching; each inside the picture. Returns how often each pixel
+// is covered.
+std::vector<int> ExpectBandedWithin(const Picture& p, const std::vector<ShapeRect>& rects) {
   std::vector<int> cover(p.pixels.size(), 0);
   for (std::size_t i = 0; i < rects.size(); ++i) {
     const ShapeRect& r = rects[i];
-    ASSERT_GT(r.width, 0);
-    ASSERT_GT(r.height, 0);
-    ASSERT_LE(r.x + r.width, p.width);
-    ASSERT_LE(r.y + r.height, p.height);
-    for (int y = r.y; y < r.y + r.height; ++y)
-      for (int x = r.x; x < r.x + r.width; ++x) ++cover[y * p.width + x];
+    EXPECT_GT(r.width, 0);
+    EXPECT_GT(r.height, 0);
+    EXPECT_LE(r.x + r.width, p.width);
+    EXPECT_LE(r.y + r.height, p.height);
+    for (int y = r.y; y < std::min(r.y + r.height, p.height); ++y)
+      for (int x = r.x; x < std::min(r.x + r.width, p.width); ++x) ++cover[y * p.width + x];
     if (i == 0) continue;
     const ShapeRect& q = rects[i - 1];
     if (q.y == r.y) {
@@ -64,9 +65,27 @@ void ExpectExactBandedCover(const Picture& p, const std::vector<ShapeRect>& rect
       EXPECT_GE(r.y, q.y + q.height) << "bands overlap or go upwards at " << i;
     }
   }
+  return cover;
+}
+
+// Every pixel of the picture covered by exactly one rectangle when it is ink, by none when key;
+// rectangles in YX-banded order.
+void ExpectExactBandedCover(const Picture& p, const std::vector<ShapeRect>& rects) {
+  const std::vector<int> cover = ExpectBandedWithin(p, rects);
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x)
       EXPECT_EQ(cover[y * p.width + x], p.pixels[y * p.width + x] == kKey ? 0 : 1) << "pixel " << x << "," << y;
+}
+
+// A half-tone checkerboard: ink where x + y is odd.
+Picture Checkerboard(int width, int height) {
+  std::vector<std::string> rows;
+  for (int y = 0; y < height; ++y) {
+    std::string r;
+    for (int x = 0; x < width; ++x) r += (x + y) % 2 ? '#' : '.';
+    rows.push_back(r);
+  }
+  return Picture(rows);
 }
 
 TEST(NonKeyRectangles, PixelOffByOneInAnyChannelIsNotKey) {
@@ -121,13 +140,7 @@ TEST(NonKeyRectangles, RunsReachingBothEdgesAreWhole) {
 }
 
 TEST(NonKeyRectangles, HalfToneCheckerboardGivesOneRectanglePerDot) {
-  std::vector<std::string> rows;
-  for (int y = 0; y < 8; ++y) {
-    std::string r;
-    for (int x = 0; x < 9; ++x) r += (x + y) % 2 ? '#' : '.';
-    rows.push_back(r);
-  }
-  const Picture p(rows);
+  const Picture p = Checkerboard(9, 8);
   const auto rects = NonKeyRectangles(p.Source(), kKey);
   EXPECT_EQ(rects.size(), 36u);
   ExpectExactBandedCover(p, rects);
@@ -264,6 +277,109 @@ TEST(KeyMaskMemory, AnotherKeySizeOrAForgetCountsAsAChange) {
   memory.Record(p.Source(), kKey);
   memory.Forget();
   EXPECT_TRUE(memory.RecordChanges(p.Source(), kKey, Rect(0, 0, 1, 1)));
+}
+
+// Every ink pixel of the picture covered by exactly one rectangle, rectangles YX-banded; returns
+// how many key pixels are covered too.
+int ExpectBandedCoverOfTheInk(const Picture& p, const std::vector<ShapeRect>& rects) {
+  const std::vector<int> cover = ExpectBandedWithin(p, rects);
+  int key_covered = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const int i = y * p.width + x;
+      EXPECT_LE(cover[i], 1) << "pixel " << x << "," << y << " covered twice";
+      if (p.pixels[i] != kKey) {
+        EXPECT_EQ(cover[i], 1) << "ink pixel " << x << "," << y << " left out";
+      }
+      key_covered += p.pixels[i] == kKey && cover[i] > 0;
+    }
+  return key_covered;
+}
+
+Picture HalfToneStrokes(int width, int height) {
+  std::vector<std::string> rows;
+  for (int y = 0; y < height; ++y) {
+    std::string r;
+    for (int x = 0; x < width; ++x) {
+      // Two diagonal bands of half-tone and a solid block.
+      const bool band = (x + 2 * y) % 23 < 7 || (3 * x + y) % 31 < 5;
+      const bool block = x >= width / 2 && x < width / 2 + 6 && y >= 3 && y < 9;
+      r += block || (band && (x + y) % 2 == 0) ? '#' : '.';
+    }
+    rows.push_back(r);
+  }
+  return Picture(rows);
+}
+
+TEST(CoverWithin, AListWithinTheBudgetStaysExact) {
+  const Picture p = HalfToneStrokes(29, 17);
+  const auto exact = NonKeyRectangles(p.Source(), kKey);
+  EXPECT_EQ(CoverWithin(exact, exact.size()), exact);
+  EXPECT_EQ(CoverWithin(exact, 0), exact) << "no budget";
+}
+
+TEST(CoverWithin, OverTheBudgetEveryInkPixelStaysCoveredByFewerRectangles) {
+  const Picture p = HalfToneStrokes(61, 43);
+  const auto exact = NonKeyRectangles(p.Source(), kKey);
+  ASSERT_GT(exact.size(), 200u);
+  std::size_t previous = exact.size();
+  int previous_key = 0;
+  for (const std::size_t budget : {std::size_t(200), std::size_t(60), std::size_t(12), std::size_t(1)}) {
+    const auto cover = CoverWithin(exact, budget);
+    EXPECT_LE(cover.size(), budget);
+    EXPECT_LE(cover.size(), previous);
+    const int key = ExpectBandedCoverOfTheInk(p, cover);
+    EXPECT_GE(key, previous_key) << "a smaller budget covers less of the key";
+    previous = cover.size();
+    previous_key = key;
+  }
+}
+
+TEST(CoverWithin, HalfToneBecomesSolidAtTheFirstLevel) {
+  // A checkerboard over the whole picture: one rectangle per dot exactly, one in all when two
+  // rows are taken together and one-pixel gaps closed.
+  const Picture p = Checkerboard(20, 16);
+  const auto exact = NonKeyRectangles(p.Source(), kKey);
+  ASSERT_EQ(exact.size(), 160u);
+  EXPECT_EQ(CoverWithin(exact, 10), std::vector<ShapeRect>{R(0, 0, 20, 16)});
+}
+
+TEST(CoverWithin, AGapAsWideAsTheRowGroupStaysOpen) {
+  // Two rows taken together: a one-pixel gap closes, a two-pixel gap does not; the rows
+  // between the ink stay uncovered.
+  const Picture p({
+      "#.#..#",
+      "#.#..#",
+      "......",
+      "......",
+      "#.....",
+      ".#....",
+  });
+  const auto exact = NonKeyRectangles(p.Source(), kKey);
+  ASSERT_EQ(exact.size(), 5u);
+  EXPECT_EQ(CoverWithin(exact, 4), (std::vector<ShapeRect>{R(0, 0, 3, 2), R(5, 0, 1, 2), R(0, 4, 2, 2)}));
+}
+
+TEST(KeyMaskMemory, RectanglesAreThoseOfWhatWasRecorded) {
+  // Wider than a word of the mask, runs across and at word edges.
+  std::vector<std::string> rows;
+  for (int y = 0; y < 9; ++y) {
+    std::string r;
+    for (int x = 0; x < 150; ++x) r += (x / (y + 1) + y) % 3 == 0 || (x >= 60 && x < 70) || x == 127 ? '#' : '.';
+    rows.push_back(r);
+  }
+  Picture p(rows);
+  KeyMaskMemory memory;
+  EXPECT_TRUE(memory.Rectangles().empty()) << "nothing recorded";
+  memory.Record(p.Source(), kKey);
+  EXPECT_EQ(memory.Rectangles(), NonKeyRectangles(p.Source(), kKey));
+  // A change recorded in one area only: the rectangles follow it there and nowhere else.
+  Picture changed = p;
+  for (int x = 0; x < 150; ++x) changed.pixels[2 * 150 + x] = changed.pixels[7 * 150 + x] = kInk;
+  memory.RecordChanges(changed.Source(), kKey, Rect(0, 0, 150, 5));
+  Picture expected = p;
+  for (int x = 0; x < 150; ++x) expected.pixels[2 * 150 + x] = kInk;
+  EXPECT_EQ(memory.Rectangles(), NonKeyRectangles(expected.Source(), kKey));
 }
 
 }  // namespace
