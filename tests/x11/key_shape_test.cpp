@@ -1,6 +1,7 @@
 #include "platform/x11/x11_key_shape.h"
 
 #include <gtest/gtest.h>
+#include <xcb/shape.h>
 
 #include "x_helpers.h"
 
@@ -75,7 +76,22 @@ class KeyShapeTest : public ::testing::Test {
       return reinterpret_cast<xcb_button_press_event_t*>(e.get())->event;
     return XCB_NONE;
   }
+
+  // How many rectangles the window's shape of that kind holds.
+  std::size_t ShapeRectangles(xcb_window_t w, xcb_shape_kind_t kind) {
+    XcbPtr<xcb_shape_get_rectangles_reply_t> r(
+        xcb_shape_get_rectangles_reply(app.get(), xcb_shape_get_rectangles(app.get(), w, kind), nullptr));
+    return r ? std::size_t(xcb_shape_get_rectangles_rectangles_length(r.get())) : 0;
+  }
 };
+
+// Half-tone dots (x + y even) over the columns left of `columns`, key colour elsewhere.
+Picture HalfTone(int width, int height, int columns) {
+  Picture p(width, height, KeyColor);
+  for (int y = 0; y < height; ++y)
+    for (int x = y % 2; x < columns; x += 2) p.Set(x, y, clBlack);
+  return p;
+}
 
 Picture InkWithHoles() {
   Picture p(40, 20, kInk);
@@ -133,15 +149,81 @@ TEST_F(KeyShapeTest, UpdateChangesOnlyTheGivenArea) {
 }
 
 TEST_F(KeyShapeTest, HalfToneBeyondOneRequestKeepsEveryDot) {
-  // 320 x 220 checkerboard: 35,200 dots, more than one request carries.
-  Picture p(320, 220, KeyColor);
+  // 134,200 dots: more than one request carries, far more than the bounding shape may hold.
+  const Picture p = HalfTone(610, 440, 610);
+  const xcb_window_t w = OpenWindow(p);
+  X11KeyShape shape(app.get(), w, false);
+  shape.SetAll(p.Source(), kKey);
+  EXPECT_TRUE(shape.Coarse());
+  PutPixels(app.get(), w, p.pixels, p.width, p.height);
+  // Every dot shows; clicks pass at the key pixels between the dots in the first rows, the last
+  // rows and in between, and are ours on the dots.
+  const std::vector<TColor> screen = RootArea(app.get(), kLeft, kTop, p.width, p.height);
+  ASSERT_EQ(screen.size(), p.pixels.size());
+  int lost = 0;
   for (int y = 0; y < p.height; ++y)
-    for (int x = (y % 2); x < p.width; x += 2) p.Set(x, y, clBlack);
+    for (int x = y % 2; x < p.width; x += 2) lost += screen[std::size_t(y) * p.width + x] != clBlack;
+  EXPECT_EQ(lost, 0) << "dots not shown";
+  for (const int y : {0, 1, 219, 438, 439}) {
+    EXPECT_EQ(ClickReceiver(y % 2 == 0 ? 1 : 0, y), below) << "between the dots, row " << y;
+    EXPECT_EQ(ClickReceiver(609 - y % 2, y), below) << "between the dots, row " << y;
+    EXPECT_EQ(ClickReceiver(y % 2 == 0 ? 300 : 301, y), w) << "a dot of row " << y;
+  }
+}
+
+TEST_F(KeyShapeTest, DenseHalfToneKeepsTheBoundingShapeWithinItsBudget) {
+  // 110,000 dots on the left, bare key on the right.
+  const Picture p = HalfTone(600, 440, 500);
   const xcb_window_t w = OpenWindow(p);
   X11KeyShape shape(app.get(), w, false);
   shape.SetAll(p.Source(), kKey);
   PutPixels(app.get(), w, p.pixels, p.width, p.height);
-  ExpectScreen(p, [&](int x, int y) { return p.At(x, y) == KeyColor; }, "checkerboard");
+  EXPECT_LE(ShapeRectangles(w, XCB_SHAPE_SK_BOUNDING), X11KeyShape::kBoundingBudget);
+  // The dots show and the bare part is seen through; between the dots the cover may show the key.
+  const std::vector<TColor> screen = RootArea(app.get(), kLeft, kTop, p.width, p.height);
+  ASSERT_EQ(screen.size(), p.pixels.size());
+  int wrong = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const TColor shown = screen[std::size_t(y) * p.width + x];
+      if (x < 500 && (x + y) % 2 == 0) wrong += shown != clBlack;
+      if (x >= 502) wrong += shown != kBelow;
+    }
+  EXPECT_EQ(wrong, 0) << "pixels neither ink where there is ink nor the window beneath where there is none";
+  EXPECT_EQ(ClickReceiver(101, 0), below) << "between the dots";
+  EXPECT_EQ(ClickReceiver(100, 0), w) << "a dot";
+  EXPECT_EQ(ClickReceiver(550, 200), below) << "bare key";
+
+  // Once the ink is light again the bounding shape is exact and passes the clicks itself.
+  const Picture light = InkWithHoles();
+  shape.SetAll(light.Source(), kKey);
+  EXPECT_FALSE(shape.Coarse());
+  EXPECT_EQ(ShapeRectangles(w, XCB_SHAPE_SK_INPUT), 1u) << "the input shape was not given up";
+  EXPECT_EQ(ClickReceiver(30, 12), below);
+  EXPECT_EQ(ClickReceiver(31, 12), w);
+}
+
+TEST_F(KeyShapeTest, TheInkNeverDisappearsWhileTheShapeChanges) {
+  // Another client watches the bounding shape: empty even for a moment, it would hide the ink and
+  // have the window beneath paint over it.
+  const Picture dense = HalfTone(600, 440, 500);
+  const xcb_window_t w = OpenWindow(dense);
+  xcb_shape_select_input(other.get(), w, 1);
+  Sync(other.get());
+  X11KeyShape shape(app.get(), w, false);
+  shape.SetAll(dense.Source(), kKey);
+  shape.SetAll(InkWithHoles().Source(), kKey);
+  shape.SetAll(dense.Source(), kKey);
+  Sync(app.get());
+  const std::uint8_t notify = xcb_get_extension_data(other.get(), &xcb_shape_id)->first_event + XCB_SHAPE_NOTIFY;
+  int changes = 0;
+  for (const auto& e : DrainEvents(other.get())) {
+    const auto* n = reinterpret_cast<const xcb_shape_notify_event_t*>(e.get());
+    if (EventType(e.get()) != notify || n->shape_kind != XCB_SHAPE_SK_BOUNDING) continue;
+    ++changes;
+    EXPECT_FALSE(n->shaped && (n->extents_width == 0 || n->extents_height == 0)) << "the bounding shape went empty";
+  }
+  EXPECT_EQ(changes, 3) << "not every change of the shape was seen";
 }
 
 TEST_F(KeyShapeTest, CompositedShapesOnlyTheInput) {

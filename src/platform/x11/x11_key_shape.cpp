@@ -11,27 +11,19 @@
 
 namespace {
 
-// More rectangles in one request and the server silently keeps an empty shape.
+// More rectangles in one request and the server silently keeps an empty shape: it reads the
+// count from the request's 16-bit length, which BIG-REQUESTS leaves at 0.
 constexpr std::size_t kRectanglesPerRequest = 32000;
 
 static_assert(sizeof(ShapeRect) == sizeof(xcb_rectangle_t));
 
-void UnionInChunks(xcb_connection_t* c, xcb_shape_kind_t kind, xcb_window_t w, const std::vector<ShapeRect>& rects,
-                   std::vector<xcb_void_cookie_t>& cookies) {
-  for (std::size_t i = 0; i < rects.size(); i += kRectanglesPerRequest) {
-    const std::size_t n = std::min(kRectanglesPerRequest, rects.size() - i);
-    // Each chunk is a run of whole bands of a YX-banded list, so it is YX-banded itself.
-    cookies.push_back(xcb_shape_rectangles_checked(c, XCB_SHAPE_SO_UNION, kind, XCB_CLIP_ORDERING_YX_BANDED, w, 0,
-                                                   0, static_cast<std::uint32_t>(n),
-                                                   reinterpret_cast<const xcb_rectangle_t*>(rects.data() + i)));
-  }
-}
+const xcb_rectangle_t* AsX(const ShapeRect* r) { return reinterpret_cast<const xcb_rectangle_t*>(r); }
 
 }  // namespace
 
 // An unmapped window whose bounding shape gathers a region: changing it costs the server no
 // clip pass and no repaint. Copied onto the window in one request, the region changes the
-// window once, and the windows beneath repaint only where the shape really shrank.
+// window once.
 xcb_window_t X11KeyShape::CreateScratch(std::vector<xcb_void_cookie_t>& cookies) const {
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
   const xcb_window_t scratch = xcb_generate_id(connection_);
@@ -42,10 +34,71 @@ xcb_window_t X11KeyShape::CreateScratch(std::vector<xcb_void_cookie_t>& cookies)
   return scratch;
 }
 
+void X11KeyShape::Send(xcb_shape_kind_t kind, const Target& target, const std::vector<ShapeRect>& rects,
+                       std::vector<xcb_void_cookie_t>& cookies) const {
+  if (rects.size() <= kRectanglesPerRequest) {
+    // The list is YX-banded: the server takes it as it is.
+    cookies.push_back(xcb_shape_rectangles_checked(connection_, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_YX_BANDED,
+                                                   target.window, target.x, target.y,
+                                                   static_cast<std::uint32_t>(rects.size()), AsX(rects.data())));
+    return;
+  }
+  // The pieces are gathered pairwise, a tree of scratch windows: each union costs the server a pass
+  // over its two parts only, which sums to far less than adding the pieces one by one to a
+  // growing region (a pass over all that came before, each time).
+  std::vector<xcb_window_t> level;
+  for (std::size_t i = 0; i < rects.size(); i += kRectanglesPerRequest) {
+    const std::size_t n = std::min(kRectanglesPerRequest, rects.size() - i);
+    level.push_back(CreateScratch(cookies));
+    // Each piece is a run of whole bands of a YX-banded list, so it is YX-banded itself.
+    cookies.push_back(xcb_shape_rectangles_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                                                   XCB_CLIP_ORDERING_YX_BANDED, level.back(), 0, 0,
+                                                   static_cast<std::uint32_t>(n), AsX(rects.data() + i)));
+  }
+  while (level.size() > 1) {
+    std::vector<xcb_window_t> up;
+    for (std::size_t i = 0; i < level.size(); i += 2) {
+      if (i + 1 < level.size()) {
+        cookies.push_back(xcb_shape_combine_checked(connection_, XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING,
+                                                    XCB_SHAPE_SK_BOUNDING, level[i], 0, 0, level[i + 1]));
+        cookies.push_back(xcb_destroy_window_checked(connection_, level[i + 1]));
+      }
+      up.push_back(level[i]);
+    }
+    level = std::move(up);
+  }
+  cookies.push_back(xcb_shape_combine_checked(connection_, XCB_SHAPE_SO_SET, kind, XCB_SHAPE_SK_BOUNDING,
+                                              target.window, target.x, target.y, level[0]));
+  cookies.push_back(xcb_destroy_window_checked(connection_, level[0]));
+}
+
+void X11KeyShape::SendArea(xcb_shape_kind_t kind, const Target& target, TRect area,
+                           const std::vector<ShapeRect>& rects, std::vector<xcb_void_cookie_t>& cookies) const {
+  const xcb_rectangle_t whole{static_cast<std::int16_t>(area.Left), static_cast<std::int16_t>(area.Top),
+                              static_cast<std::uint16_t>(area.Right - area.Left),
+                              static_cast<std::uint16_t>(area.Bottom - area.Top)};
+  const xcb_window_t scratch = CreateScratch(cookies);
+  // The scratch window takes the shape in our window's coordinates.
+  cookies.push_back(xcb_shape_combine_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, kind, scratch,
+                                              static_cast<std::int16_t>(-target.x),
+                                              static_cast<std::int16_t>(-target.y), target.window));
+  cookies.push_back(xcb_shape_rectangles_checked(connection_, XCB_SHAPE_SO_SUBTRACT, XCB_SHAPE_SK_BOUNDING,
+                                                 XCB_CLIP_ORDERING_YX_BANDED, scratch, 0, 0, 1, &whole));
+  for (std::size_t i = 0; i < rects.size(); i += kRectanglesPerRequest) {
+    const std::size_t n = std::min(kRectanglesPerRequest, rects.size() - i);
+    cookies.push_back(xcb_shape_rectangles_checked(connection_, XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING,
+                                                   XCB_CLIP_ORDERING_YX_BANDED, scratch, 0, 0,
+                                                   static_cast<std::uint32_t>(n), AsX(rects.data() + i)));
+  }
+  // (A frame's shapes also decide for everything inside it.)
+  cookies.push_back(xcb_shape_combine_checked(connection_, XCB_SHAPE_SO_SET, kind, XCB_SHAPE_SK_BOUNDING,
+                                              target.window, target.x, target.y, scratch));
+  cookies.push_back(xcb_destroy_window_checked(connection_, scratch));
+}
+
 // A reparenting window manager copies the window's bounding shape onto its frame whenever it
-// changes, in one request on a mapped window, which for a region of many boxes keeps the server
-// busy for seconds (or hangs it). Shaping the frame instead (the window inside stays unshaped)
-// gives the same see-through and click-through, and the manager has no bounding shape to copy.
+// changes, in one request on a mapped window. Shaping the frame instead (the window inside stays
+// unshaped) gives the same see-through and click-through, and the manager has nothing to copy.
 // The manager's own windows beneath ours inside the frame are set aside first (see
 // x11_frame_inner.h).
 X11KeyShape::Target X11KeyShape::ShapedWindow() const {
@@ -59,12 +112,28 @@ X11KeyShape::Target X11KeyShape::ShapedWindow() const {
   return {frame, at->dst_x, at->dst_y};
 }
 
-void X11KeyShape::CopyFromScratch(xcb_window_t scratch, const Target& target,
-                                  std::vector<xcb_void_cookie_t>& cookies) const {
-  // (A frame's bounding shape also passes the clicks for everything inside it.)
-  cookies.push_back(xcb_shape_combine_checked(connection_, XCB_SHAPE_SO_SET, Kind(), XCB_SHAPE_SK_BOUNDING,
-                                              target.window, target.x, target.y, scratch));
-  cookies.push_back(xcb_destroy_window_checked(connection_, scratch));
+void X11KeyShape::SendUncomposited(const Target& target, const std::vector<ShapeRect>& exact,
+                                   const KeyPixelSource& src, TPixel key, const TRect* area,
+                                   std::vector<xcb_void_cookie_t>& cookies) {
+  const bool coarse = exact.size() > kBoundingBudget;
+  // The input shape first: clicks follow the ink before the picture does.
+  if (coarse && coarse_ && area) {
+    SendArea(XCB_SHAPE_SK_INPUT, target, *area, NonKeyRectangles(src, key, *area), cookies);
+  } else if (coarse) {
+    Send(XCB_SHAPE_SK_INPUT, target, exact, cookies);
+  }
+  // Never through an empty or smaller shape: the ink stays shown while the shape changes.
+  std::vector<ShapeRect> bounding = coarse ? CoverWithin(exact, kBoundingBudget) : exact;
+  if (!bounding_known_ || bounding != bounding_) {
+    Send(XCB_SHAPE_SK_BOUNDING, target, bounding, cookies);
+    bounding_ = std::move(bounding);
+    bounding_known_ = true;
+  }
+  // Within the budget the bounding shape passes the clicks itself.
+  if (!coarse && coarse_)
+    cookies.push_back(
+        xcb_shape_mask_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, target.window, 0, 0, XCB_NONE));
+  coarse_ = coarse;
 }
 
 void X11KeyShape::SetAll(const KeyPixelSource& src, TPixel key) {
@@ -74,22 +143,12 @@ void X11KeyShape::SetAll(const KeyPixelSource& src, TPixel key) {
   const std::vector<ShapeRect> rects = sent_.RecordAll(src, key);
   const Target target = ShapedWindow();
   if (target.window != window_) PrepareFrame(target.window);
-  // Emptying first: the windows beneath are uncovered with a simple clip, so their repaint is
-  // cheap (through a clip of many boxes it would cost the server seconds); the new shape then
-  // only covers them again, which repaints nothing beneath.
-  std::vector<xcb_void_cookie_t> cookies{xcb_shape_rectangles_checked(
-      connection_, XCB_SHAPE_SO_SET, Kind(), XCB_CLIP_ORDERING_UNSORTED, target.window, 0, 0, 0, nullptr)};
-  if (!rects.empty() && rects.size() <= kRectanglesPerRequest) {
-    // One request sets it all: the window changes once, without a scratch window to build.
-    cookies.push_back(xcb_shape_rectangles_checked(
-        connection_, XCB_SHAPE_SO_SET, Kind(), XCB_CLIP_ORDERING_YX_BANDED, target.window, target.x, target.y,
-        static_cast<std::uint32_t>(rects.size()), reinterpret_cast<const xcb_rectangle_t*>(rects.data())));
-  } else if (!rects.empty()) {
-    const xcb_window_t scratch = CreateScratch(cookies);
-    cookies.push_back(xcb_shape_rectangles_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                                                   XCB_CLIP_ORDERING_UNSORTED, scratch, 0, 0, 0, nullptr));
-    UnionInChunks(connection_, XCB_SHAPE_SK_BOUNDING, scratch, rects, cookies);
-    CopyFromScratch(scratch, target, cookies);
+  std::vector<xcb_void_cookie_t> cookies;
+  if (composited_) {
+    Send(XCB_SHAPE_SK_INPUT, target, rects, cookies);
+  } else {
+    bounding_known_ = false;
+    SendUncomposited(target, rects, src, key, nullptr, cookies);
   }
   X11DiscardErrors(connection_, cookies);
 }
@@ -101,29 +160,31 @@ void X11KeyShape::Update(const KeyPixelSource& src, TPixel key, TRect area) {
   area.Right = std::min({area.Right, src.Width(), 32767});
   area.Bottom = std::min({area.Bottom, src.Height(), 32767});
   if (area.IsEmpty() || !sent_.RecordChanges(src, key, area)) return;
-  const xcb_rectangle_t whole{static_cast<std::int16_t>(area.Left), static_cast<std::int16_t>(area.Top),
-                              static_cast<std::uint16_t>(area.Right - area.Left),
-                              static_cast<std::uint16_t>(area.Bottom - area.Top)};
   const Target target = ShapedWindow();
   std::vector<xcb_void_cookie_t> cookies;
-  const xcb_window_t scratch = CreateScratch(cookies);
-  // The scratch window takes the shape in our window's coordinates.
-  cookies.push_back(xcb_shape_combine_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, Kind(), scratch,
-                                              static_cast<std::int16_t>(-target.x),
-                                              static_cast<std::int16_t>(-target.y), target.window));
-  cookies.push_back(xcb_shape_rectangles_checked(connection_, XCB_SHAPE_SO_SUBTRACT, XCB_SHAPE_SK_BOUNDING,
-                                                 XCB_CLIP_ORDERING_YX_BANDED, scratch, 0, 0, 1, &whole));
-  UnionInChunks(connection_, XCB_SHAPE_SK_BOUNDING, scratch, NonKeyRectangles(src, key, area), cookies);
-  CopyFromScratch(scratch, target, cookies);
+  if (composited_) {
+    SendArea(XCB_SHAPE_SK_INPUT, target, area, NonKeyRectangles(src, key, area), cookies);
+  } else {
+    // Whether the budget holds, and the cover, depend on the whole shape: the one last sent with
+    // the area as it is now.
+    SendUncomposited(target, sent_.Rectangles(), src, key, &area, cookies);
+  }
   X11DiscardErrors(connection_, cookies);
 }
 
 void X11KeyShape::Clear() {
   sent_.Forget();
+  bounding_known_ = false;
   if (!window_ || !X11HasShapeExtension(connection_)) return;
   const Target target = ShapedWindow();
-  X11DiscardErrors(connection_,
-                   {xcb_shape_mask_checked(connection_, XCB_SHAPE_SO_SET, Kind(), target.window, 0, 0, XCB_NONE)});
+  std::vector<xcb_void_cookie_t> cookies{xcb_shape_mask_checked(
+      connection_, XCB_SHAPE_SO_SET, composited_ ? XCB_SHAPE_SK_INPUT : XCB_SHAPE_SK_BOUNDING, target.window, 0, 0,
+      XCB_NONE)};
+  if (coarse_ && !composited_)
+    cookies.push_back(
+        xcb_shape_mask_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, target.window, 0, 0, XCB_NONE));
+  coarse_ = false;
+  X11DiscardErrors(connection_, cookies);
 }
 
 // Before the frame takes the shape: the manager's windows beneath ours are set aside, and a
