@@ -44,8 +44,10 @@ TEST_P(Browse, DesktopShowsAndTakesClicksAroundTheInk) {
   })) << "clicks beside the ink, in a half-tone gap included, did not reach the desktop: it has"
       << [&] {
            std::string all;
-           for (const Click& c : desktop->Clicks())
-             all += " " + std::to_string(c.button) + "@" + std::to_string(c.x) + "," + std::to_string(c.y);
+           for (const Click& c : desktop->Clicks()) {
+             all.append(" ").append(std::to_string(c.button)).append("@").append(std::to_string(c.x));
+             all.append(",").append(std::to_string(c.y));
+           }
            return all;
          }();
 
