@@ -154,7 +154,23 @@ TEST_F(WindowManagerGone, ClosingQuestionMustStayAboveTheWindow) {
 // window's alpha while a compositor runs, a bounding shape on the manager's frame without
 // one, on the window itself without either; each change of parent or compositor must move it
 // (left behind, the key colour or black covers the whole screen).
-class ManagersGoInBrowseMode : public E2ETest {};
+class ManagersGoInBrowseMode : public E2ETest {
+ protected:
+  // With a compositor the see-through is the window's alpha: neither the window nor its frame
+  // has a bounding shape, only the input shape leaves the desktop its clicks.
+  bool SeeThroughByAlpha() {
+    const Window w = program->MainWindow(), frame = x->TopLevel(w);
+    auto unshaped = [&](Window win) {
+      const auto bounding = x->BoundingShape(win);
+      if (!bounding) return true;
+      const Rect g = x->RootGeometry(win);
+      return bounding->size() == 1 && (*bounding)[0].x == 0 && (*bounding)[0].y == 0 && (*bounding)[0].w == g.w &&
+             (*bounding)[0].h == g.h;
+    };
+    const auto input = x->InputShape(frame);
+    return unshaped(w) && unshaped(frame) && input && input->size() > 1;
+  }
+};
 
 TEST_F(ManagersGoInBrowseMode, DesktopMustKeepShowingAroundTheInk) {
   ServerOptions o;
@@ -181,7 +197,14 @@ TEST_F(ManagersGoInBrowseMode, DesktopMustKeepShowingAroundTheInk) {
   ASSERT_TRUE(WaitUntil([&] { return x->TopLevel(w) != w; }, 10000ms)) << "the new openbox never took the window over";
   EXPECT_TRUE(ScreenBecomes(live)) << "the desktop no longer shows around the ink under the new window manager";
   ASSERT_NO_THROW(session->StartCompositor());
-  EXPECT_TRUE(ScreenBecomes(live)) << "the desktop no longer shows around the ink under the new compositor";
+  // The compositor owns its selection before it paints its first frame, and a snapshot taken
+  // before that frame keeps whatever the screen held (black, or the window's own pixels). With
+  // no bounding shape left a change of the desktop can show only through the compositor.
+  EXPECT_TRUE(WaitUntil([&] { return SeeThroughByAlpha(); }))
+      << "the see-through is not the window's alpha under the new compositor";
+  desktop->SetPattern(4);
+  const Image composited = PatternWithInk(4, model.Ink());
+  EXPECT_TRUE(ScreenBecomes(composited)) << "the desktop no longer shows around the ink under the new compositor";
 
   // Leaving browse mode still works: a fresh snapshot of the desktop with the ink.
   const long mark = SnapshotMark();
@@ -189,7 +212,7 @@ TEST_F(ManagersGoInBrowseMode, DesktopMustKeepShowingAroundTheInk) {
   EXPECT_TRUE(WaitSnapshotAfter(mark)) << "the hot key does not leave browse mode";
   desktop->SetPattern(3);
   ASSERT_NO_FATAL_FAILURE(ScreenCaughtUp());
-  EXPECT_TRUE(ScreenBecomes(live)) << "pen mode after the managers came back";
+  EXPECT_TRUE(ScreenBecomes(composited)) << "pen mode after the managers came back";
 }
 
 }  // namespace
