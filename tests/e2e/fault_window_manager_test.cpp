@@ -156,6 +156,8 @@ TEST_F(WindowManagerGone, ClosingQuestionMustStayAboveTheWindow) {
 // (left behind, the key colour or black covers the whole screen).
 class ManagersGoInBrowseMode : public E2ETest {
  protected:
+  static constexpr const char* kNoShadow = "_COMPTON_SHADOW";
+
   // With a compositor the see-through is the window's alpha: neither the window nor its frame
   // has a bounding shape, only the input shape leaves the desktop its clicks.
   bool SeeThroughByAlpha() {
@@ -204,6 +206,14 @@ TEST_F(ManagersGoInBrowseMode, DesktopMustKeepShowingAroundTheInk) {
       << "the see-through is not the window's alpha under the new compositor";
   desktop->SetPattern(4);
   const Image composited = PatternWithInk(4, model.Ink());
+  EXPECT_TRUE(ScreenBecomes(composited)) << "the desktop no longer shows around the ink under the new compositor";
+  // Once set, the shape stays: each setting asks again for no shadow (a property change), and
+  // each change of our shapes makes the manager reset its frame's, which must not bring
+  // another setting, and so on without end.
+  const long settings = x->PropertyChanges(kNoShadow);
+  ASSERT_NO_FATAL_FAILURE(ScreenCaughtUp());
+  EXPECT_EQ(x->PropertyChanges(kNoShadow), settings) << "the see-through is set again and again";
+  // (The marker window is gone from the screen again, before a snapshot could keep it.)
   EXPECT_TRUE(ScreenBecomes(composited)) << "the desktop no longer shows around the ink under the new compositor";
 
   // Leaving browse mode still works: a fresh snapshot of the desktop with the ink.

@@ -59,6 +59,13 @@ void BrowseShape::setAgain() {
   schedule();
 }
 
+void BrowseShape::frameShapeRemoved() {
+  // Only the shape without a compositor lies on the frame. With one, the shape is our window's
+  // input shape, which the removal leaves alone: setting it again would make the manager
+  // remove the frame's shape again, and so on without end.
+  if (!composited_) setAgain();
+}
+
 void BrowseShape::setComposited(bool composited) {
   if (composited == composited_) return;
   if (shape_ && active()) shape_->Clear();  // the other kind's shape goes first

@@ -30,6 +30,9 @@ class BrowseShape : public QObject {
   // The window system changed beneath the shape (another parent, a frame's shape reset): the
   // whole shape is set again.
   void setAgain();
+  // A window manager removed its frame's bounding shape, as it does after each change of our
+  // window's shapes.
+  void frameShapeRemoved();
   // A compositing manager came or went; from now on the shape is of the matching kind.
   void setComposited(bool composited);
   // Brings the shape up to date now.

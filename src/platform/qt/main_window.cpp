@@ -104,8 +104,10 @@ void MainWindow::watchX11(NativeEventFilter& filter, WId id) {
     if (self->stay_on_top_) self->stay_on_top_->Handle(event);
     switch (self->see_through_watch_->Classify(event)) {
       case X11SeeThroughWatch::Change::kParent:
-      case X11SeeThroughWatch::Change::kShapeRemoved:
         self->shape_->setAgain();
+        break;
+      case X11SeeThroughWatch::Change::kShapeRemoved:
+        self->shape_->frameShapeRemoved();
         break;
       case X11SeeThroughWatch::Change::kCompositor:
         self->compositorChanged();
