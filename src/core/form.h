@@ -95,7 +95,7 @@ class TForm1 : public TForm {
   bool strokeFrameShown = false;
   bool strokePenStarted = false;
 
-  // ---- Undo and redo (core/undo.cpp), keys (interaction/keys.cpp) ----
+  // ---- Undo and redo (core/undo.cpp), keys (interaction/keys.cpp), saving (shell/save.cpp) ----
   // The ink layer's changes: every stroke at its release, every clear.
   TInkHistory InkHistory;
   // The change kept at the last release on the picture (0: none). A double click's first
@@ -105,6 +105,10 @@ class TForm1 : public TForm {
   void Undo();
   void Redo();
   void FormKeyDown(TObject* Sender, TKeyCode& Key, TShiftState Shift);
+  // The display picture, or the ink layer with KeyColor transparent, as a new PNG file in
+  // the user's pictures folder.
+  void SavePicture(bool inkOnly);
+  std::string PicturesFolder();
 
   // ---- Surfaces (core/surfaces.cpp) ----
   bool IsBrowseMode() const { return Nmode == nmBrowse; }

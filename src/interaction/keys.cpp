@@ -7,6 +7,10 @@ void TForm1::FormKeyDown(TObject*, TKeyCode& Key, TShiftState Shift) {
     Undo();
   } else if ((held == (ssCtrl | ssShift) && Key == vkZ) || (held == ssCtrl && Key == vkY)) {
     Redo();
+  } else if (held == ssCtrl && Key == vkS) {
+    SavePicture(false);
+  } else if (held == (ssCtrl | ssShift) && Key == vkS) {
+    SavePicture(true);
   } else {
     return;
   }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +21,17 @@ enum class TKey { Shift, Ctrl };
 // The clipboard could not be taken; what() is the system's reason.
 struct ClipboardError : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+
+// A picture could not be written; what() is the system's reason.
+struct SaveError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The wall clock in local time.
+struct TLocalTime {
+  int Year = 0, Month = 0, Day = 0;  // Month and Day from 1
+  int Hour = 0, Minute = 0, Second = 0;
 };
 
 // Services of the window system that the form uses. The real one lives in
@@ -64,4 +76,21 @@ class Desktop {
   virtual void SetClipboardBitmap(const TBitmap& b) = 0;
   // Closes the main window for good and ends the program's event loop.
   virtual void CloseWindow() = 0;
+
+  // The local time now.
+  virtual TLocalTime LocalTime() = 0;
+  // An environment variable's value; empty when it is not set.
+  virtual std::string GetEnv(const std::string& name) = 0;
+  // The user's home folder.
+  virtual std::string HomeFolder() = 0;
+  // A text file's whole content; nothing when it cannot be read.
+  virtual std::optional<std::string> ReadTextFile(const std::string& path) = 0;
+  virtual bool FolderExists(const std::string& path) = 0;
+  // Writes b as a PNG file at path, with keyTransparent its KeyColor pixels fully
+  // transparent. Never replaces a file and never leaves a part of one: the picture goes to a
+  // temporary file in the same folder, which then takes the name only if it is free. False
+  // when the name is taken; throws SaveError when the picture cannot be written.
+  virtual bool WritePng(const TBitmap& b, bool keyTransparent, const std::string& path) = 0;
+  // A desktop notification, when the session has a service that shows them.
+  virtual void Notify(const std::string& summary, const std::string& body) = 0;
 };

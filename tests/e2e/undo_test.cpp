@@ -7,17 +7,7 @@
 namespace e2e {
 namespace {
 
-class Undo : public BareServerTest {
- protected:
-  // Ctrl (and Shift) held around one letter; the pointer rests, so the loupe stays away.
-  void CtrlKey(unsigned long letter, bool shift = false) {
-    x->KeyDown(XK_Control_L);
-    if (shift) x->KeyDown(XK_Shift_L);
-    x->Tap(letter);
-    if (shift) x->KeyUp(XK_Shift_L);
-    x->KeyUp(XK_Control_L);
-  }
-};
+class Undo : public BareServerTest {};
 
 TEST_F(Undo, StrokesAndAClearAreUndoneAndRedoneWithTheKeys) {
   CoreModel model(FixtureImage(1, W(), H()));

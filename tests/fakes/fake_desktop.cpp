@@ -29,3 +29,13 @@ void FakeDesktop::PaintScreenPattern(std::uint32_t seed) {
     for (int x = 0; x < screen_width; ++x)
       screen.SetPixel(x, y, 0x102030u + ((x * 7 + y * 13 + seed * 31) % 64) * 0x010101u);
 }
+
+bool FakeDesktop::WritePng(const TBitmap& b, bool key_transparent, const std::string& path) {
+  if (write_error) throw SaveError(*write_error);
+  if (!folders.count(path.substr(0, path.rfind('/')))) throw SaveError("No such file or directory");
+  if (!files.insert(path).second) return false;
+  Written w{path, key_transparent, std::make_unique<TBitmap>()};
+  w.picture->Assign(b);
+  written.push_back(std::move(w));
+  return true;
+}

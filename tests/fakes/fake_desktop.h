@@ -3,7 +3,10 @@
 // clipboard does; the fake records what the form asked of it.
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +47,22 @@ class FakeDesktop : public Desktop {
   // Called at each capture, before the pixels are read (to check the window's state then).
   std::function<void()> on_capture;
 
+  // Saving pictures: the clock, the environment, the files and folders there are.
+  TLocalTime local_time{2026, 3, 7, 9, 5, 4};
+  std::map<std::string, std::string> env;
+  std::string home = "/home/ann";
+  std::map<std::string, std::string> text_files;
+  std::set<std::string> folders;
+  std::set<std::string> files;  // names taken; every picture written joins them
+  std::optional<std::string> write_error;  // set: writing a picture fails with this reason
+  struct Written {
+    std::string path;
+    bool key_transparent = false;
+    std::unique_ptr<TBitmap> picture;
+  };
+  std::vector<Written> written;  // in order
+  std::vector<std::pair<std::string, std::string>> notifications;  // summary, body
+
   std::uint32_t GetTickCount() override { return now; }
   bool IsKeyDown(TKey key) override { return key == TKey::Shift ? shift_down : ctrl_down; }
   int ScreenWidth() override { return screen_width; }
@@ -72,6 +91,22 @@ class FakeDesktop : public Desktop {
   }
   void SetClipboardBitmap(const TBitmap& b) override;
   void CloseWindow() override { closed = true; }
+  TLocalTime LocalTime() override { return local_time; }
+  std::string GetEnv(const std::string& name) override {
+    const auto it = env.find(name);
+    return it == env.end() ? std::string() : it->second;
+  }
+  std::string HomeFolder() override { return home; }
+  std::optional<std::string> ReadTextFile(const std::string& path) override {
+    const auto it = text_files.find(path);
+    if (it == text_files.end()) return std::nullopt;
+    return it->second;
+  }
+  bool FolderExists(const std::string& path) override { return folders.count(path) > 0; }
+  bool WritePng(const TBitmap& b, bool key_transparent, const std::string& path) override;
+  void Notify(const std::string& summary, const std::string& body) override {
+    notifications.emplace_back(summary, body);
+  }
 
   // Fills the screen with a pattern no pen colour produces, so a snapshot is recognisable.
   void PaintScreenPattern(std::uint32_t seed = 1);

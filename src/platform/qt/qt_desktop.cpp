@@ -8,13 +8,19 @@
 #include <QMetaObject>
 #include <QPixmap>
 #include <QPushButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QScreen>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <thread>
 
 #include "platform/qt/main_window.h"
 #include "platform/qt/native_event_filter.h"
+#include "platform/qt/picture_file.h"
 #include "platform/qt/portal_screenshot.h"
 #include "platform/x11/x11_capture.h"
 #include "platform/x11/x11_connection.h"
@@ -236,3 +242,31 @@ void QtDesktop::SetClipboardBitmap(const TBitmap& b) {
 void QtDesktop::CloseWindow() {
   if (window_) window_->closeForGood();
 }
+
+TLocalTime QtDesktop::LocalTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+}
+
+std::string QtDesktop::GetEnv(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  return value ? value : "";
+}
+
+std::string QtDesktop::HomeFolder() { return QDir::homePath().toStdString(); }
+
+std::optional<std::string> QtDesktop::ReadTextFile(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  return file.readAll().toStdString();
+}
+
+bool QtDesktop::FolderExists(const std::string& path) { return QFileInfo(QString::fromStdString(path)).isDir(); }
+
+bool QtDesktop::WritePng(const TBitmap& b, bool keyTransparent, const std::string& path) {
+  return WritePngFile(b, keyTransparent, path);
+}
+
+void QtDesktop::Notify(const std::string& summary, const std::string& body) { NotifyDesktop(summary, body); }

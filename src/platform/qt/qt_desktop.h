@@ -45,6 +45,13 @@ class QtDesktop : public Desktop {
                 const std::string& no) override;
   void SetClipboardBitmap(const TBitmap& b) override;
   void CloseWindow() override;
+  TLocalTime LocalTime() override;
+  std::string GetEnv(const std::string& name) override;
+  std::string HomeFolder() override;
+  std::optional<std::string> ReadTextFile(const std::string& path) override;
+  bool FolderExists(const std::string& path) override;
+  bool WritePng(const TBitmap& b, bool keyTransparent, const std::string& path) override;
+  void Notify(const std::string& summary, const std::string& body) override;
 
   NativeEventFilter& eventFilter() { return *filter_; }
 

@@ -22,8 +22,8 @@ void E2ETest::Start(const ServerOptions& options, bool start_program) {
   }
 }
 
-void E2ETest::StartProgram() {
-  program = std::make_unique<Program>(session->DisplayName(), dir, *x);
+void E2ETest::StartProgram(const std::vector<std::pair<std::string, std::string>>& env) {
+  program = std::make_unique<Program>(session->DisplayName(), dir, *x, env);
   ASSERT_TRUE(program->WaitForMainWindow(15000ms))
       << "no window of the program covers the screen; exit status "
       << (program->Process().ExitStatus() ? std::to_string(*program->Process().ExitStatus()) : "none (running)")
@@ -184,6 +184,14 @@ Image E2ETest::PatternWithInk(int pattern, const Image& ink) {
 }
 
 void E2ETest::HotKey() { x->ShiftTab(); }
+
+void E2ETest::CtrlKey(unsigned long letter, bool shift) {
+  x->KeyDown(XK_Control_L);
+  if (shift) x->KeyDown(XK_Shift_L);
+  x->Tap(letter);
+  if (shift) x->KeyUp(XK_Shift_L);
+  x->KeyUp(XK_Control_L);
+}
 
 }  // namespace e2e
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "harness/core_model.h"
@@ -38,7 +40,8 @@ class E2ETest : public ::testing::Test {
   // unless told otherwise, Lumiscribe; waits until its window covers the screen and
   // shows the snapshot. Use with ASSERT_NO_FATAL_FAILURE.
   void Start(const ServerOptions& options, bool start_program = true);
-  void StartProgram();
+  // env: variables set for the program beyond the harness's own.
+  void StartProgram(const std::vector<std::pair<std::string, std::string>>& env = {});
   void TearDown() override;
 
   int W() const { return x->Width(); }
@@ -70,6 +73,8 @@ class E2ETest : public ::testing::Test {
   static std::vector<Point> Line(Point a, Point b, int step);
 
   void HotKey();  // Shift+Tab
+  // Ctrl (and Shift) held around one letter; the pointer rests, so no loupe shows.
+  void CtrlKey(unsigned long letter, bool shift = false);
   // Waits until the window's shape (and its frame's) is see-through around the ink with
   // the toolbar taking input, or opaque everywhere (pen, eraser).
   bool WaitSeeThrough(bool see_through, std::chrono::milliseconds timeout = 5000ms);

@@ -1,0 +1,132 @@
+// Saving the picture: which folder, which name, what is written, and a failure that changes
+// nothing.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "canvas_test_helpers.h"
+#include "form_fixture.h"
+
+namespace {
+
+using canvas_test::SamePixels;
+
+class SaveTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    desktop.folders = {"/home/ann", "/home/ann/Pictures"};
+  }
+  bool Key(TKeyCode key, TShiftState shift) { return form->KeyDown(key, shift); }
+};
+
+TEST_F(SaveTest, ThePicturesFolderFollowsTheUserDirsConvention) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+    std::map<std::string, std::string> files;
+    std::set<std::string> folders;
+    std::string expected;
+  } cases[] = {
+      {"the environment first", {{"XDG_PICTURES_DIR", "/data/shots/"}},
+       {{"/home/ann/.config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"}}, {"/home/ann/Pictures"},
+       "/data/shots"},
+      {"a relative value in the environment is none", {{"XDG_PICTURES_DIR", "shots"}}, {}, {"/home/ann/Pictures"},
+       "/home/ann/Pictures"},
+      {"then user-dirs.dirs, $HOME in it",
+       {},
+       {{"/home/ann/.config/user-dirs.dirs",
+         "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n"}},
+       {"/home/ann/Pictures"},
+       "/home/ann/Bilder"},
+      {"an absolute path in it, with an escaped quote",
+       {},
+       {{"/home/ann/.config/user-dirs.dirs", "  XDG_PICTURES_DIR=\"/srv/a \\\"b\\\"\"\n"}},
+       {},
+       "/srv/a \"b\""},
+      {"in XDG_CONFIG_HOME when that is set",
+       {{"XDG_CONFIG_HOME", "/cfg"}},
+       {{"/cfg/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Fotos\""},
+        {"/home/ann/.config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\""}},
+       {},
+       "/home/ann/Fotos"},
+      {"a relative path in it is none", {}, {{"/home/ann/.config/user-dirs.dirs", "XDG_PICTURES_DIR=\"Bilder\""}},
+       {"/home/ann/Pictures"}, "/home/ann/Pictures"},
+      {"then ~/Pictures", {}, {}, {"/home/ann/Pictures"}, "/home/ann/Pictures"},
+      {"else the home folder", {}, {}, {}, "/home/ann"},
+  };
+  for (const Case& c : cases) {
+    desktop.env = c.env;
+    desktop.text_files = c.files;
+    desktop.folders = c.folders;
+    EXPECT_EQ(form->PicturesFolder(), c.expected) << c.what;
+  }
+}
+
+TEST_F(SaveTest, CtrlSWritesTheDisplayPictureUnderTheTimesNameAndSaysSo) {
+  Press(5, 5);
+  Move(40, 30);
+  Release(40, 30);
+  ASSERT_TRUE(Key(vkS, ssCtrl));
+  ASSERT_EQ(desktop.written.size(), 1u);
+  const auto& w = desktop.written[0];
+  EXPECT_EQ(w.path, "/home/ann/Pictures/Lumiscribe-2026-03-07-090504.png");
+  EXPECT_FALSE(w.key_transparent);
+  EXPECT_TRUE(SamePixels(*w.picture, display()));
+  ASSERT_EQ(desktop.notifications.size(), 1u);
+  EXPECT_NE(desktop.notifications[0].second.find(w.path), std::string::npos) << "the notice names the file";
+}
+
+TEST_F(SaveTest, CtrlShiftSWritesTheInkLayerWithTheKeyColourTransparent) {
+  Press(5, 5);
+  Move(40, 30);
+  Release(40, 30);
+  ASSERT_TRUE(Key(vkS, ssCtrl | ssShift));
+  ASSERT_EQ(desktop.written.size(), 1u);
+  EXPECT_TRUE(desktop.written[0].key_transparent);
+  EXPECT_TRUE(SamePixels(*desktop.written[0].picture, ink()));
+}
+
+TEST_F(SaveTest, ATakenNameIsNeverReplacedTheNextNumberIsUsed) {
+  desktop.files = {"/home/ann/Pictures/Lumiscribe-2026-03-07-090504.png",
+                   "/home/ann/Pictures/Lumiscribe-2026-03-07-090504-2.png"};
+  form->SavePicture(false);
+  form->SavePicture(true);
+  ASSERT_EQ(desktop.written.size(), 2u);
+  EXPECT_EQ(desktop.written[0].path, "/home/ann/Pictures/Lumiscribe-2026-03-07-090504-3.png");
+  EXPECT_EQ(desktop.written[1].path, "/home/ann/Pictures/Lumiscribe-2026-03-07-090504-4.png");
+}
+
+TEST_F(SaveTest, AFailureIsReportedWithItsReasonAndChangesNothing) {
+  Press(5, 5);
+  Move(40, 30);
+  Release(40, 30);
+  TBitmap ink_before, display_before;
+  ink_before.Assign(ink());
+  display_before.Assign(display());
+  const std::size_t undoable = form->InkHistory.UndoCount();
+  desktop.write_error = "No space left on device";
+  try {
+    Key(vkS, ssCtrl);
+    FAIL() << "the failure must reach the error box";
+  } catch (const std::runtime_error& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+    EXPECT_NE(message.find("/home/ann/Pictures"), std::string::npos) << message;
+  }
+  EXPECT_TRUE(desktop.written.empty());
+  EXPECT_TRUE(desktop.notifications.empty());
+  EXPECT_TRUE(SamePixels(ink(), ink_before));
+  EXPECT_TRUE(SamePixels(display(), display_before));
+  EXPECT_EQ(form->InkHistory.UndoCount(), undoable);
+  EXPECT_TRUE(form->IsPenMode());
+}
+
+TEST_F(SaveTest, AFolderThatIsNotThereIsAFailureToo) {
+  desktop.env = {{"XDG_PICTURES_DIR", "/nowhere"}};
+  EXPECT_THROW(form->SavePicture(false), std::runtime_error);
+  EXPECT_TRUE(desktop.written.empty());
+}
+
+}  // namespace
