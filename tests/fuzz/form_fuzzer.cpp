@@ -1,7 +1,7 @@
 // The fuzzer's bytes become a sequence of every event the form can receive: pointer
 // input on the picture and on the toolbar, toolbar buttons and lists, the hot key, the
 // owner-drawn list entries, the keyboard's Ctrl and Shift, the clock, the clipboard,
-// the screen, the closing question, and the keys that undo and redo. After every event the form's invariants are
+// the screen, the closing question, and the keys that undo, redo and save. After every event the form's invariants are
 // checked. LUMI_FUZZ_TRACE=1 in the environment prints each event as it is sent.
 #include <cstdarg>
 #include <cstdint>
@@ -49,6 +49,7 @@ enum Event : std::uint8_t {
   kKeyDown,     // a key with modifiers: Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y or another
   kUndoRedo,    // undo of N changes, then redo of N
   kUndoAll,     // undo of every change, then redo of them all
+  kSaving,      // saving pictures fails or works
   kEventCount
 };
 
@@ -90,6 +91,7 @@ class Session {
     desktop_.now = clock < 192 ? 1'000'000u + clock : 0xFFFFFFFFu - (clock - 192) * 4u;
     desktop_.hot_key_taken = in_.Byte() == 0xFF;
     desktop_.PaintScreenPattern(1);
+    desktop_.folders = {desktop_.home};
     Log("screen %dx%d, clock %u%s; FormCreate, FormShow", desktop_.screen_width, desktop_.screen_height, desktop_.now,
         desktop_.hot_key_taken ? ", hot key held by another client" : "");
     Handle([&] {
@@ -104,7 +106,7 @@ class Session {
   // Runs one handler the way the program's event entry does: a failure is caught and
   // shown, and the program goes on. Only the failures the desktop was told to produce
   // may come out.
-  bool Handle(const auto& handler, bool copying = false) {
+  bool Handle(const auto& handler, bool copying = false, bool saving = false) {
     const int failed_captures = desktop_.failed_captures;
     try {
       handler();
@@ -112,7 +114,8 @@ class Session {
     } catch (const std::exception& e) {
       Log("    -> failure shown: %s", e.what());
       const bool expected =
-          desktop_.failed_captures > failed_captures || (copying && desktop_.clipboard_error);
+          desktop_.failed_captures > failed_captures || (copying && desktop_.clipboard_error) ||
+          (saving && desktop_.write_error);
       if (!expected) check_.Fail(std::string("no failure that the desktop did not cause: ") + e.what());
       return true;
     }
@@ -307,6 +310,15 @@ class Session {
       case kUndoAll:
         UndoRedo(-1);
         break;
+      case kSaving: {
+        const bool fails = in_.Byte() & 1;
+        if (fails)
+          desktop_.write_error = "No space left on device";
+        else
+          desktop_.write_error.reset();
+        Log("saving pictures %s", fails ? "fails" : "works");
+        break;
+      }
       case kEventCount:
         break;
     }
@@ -401,9 +413,11 @@ class Session {
     static const struct {
       TKeyCode key;
       TShiftState shift;
-    } keys[] = {{vkZ, ssCtrl}, {vkZ, ssCtrl | ssShift}, {vkY, ssCtrl}, {vkZ, 0}, {vkY, ssCtrl | ssAlt}, {'A', ssCtrl}};
+    } keys[] = {{vkZ, ssCtrl}, {vkZ, ssCtrl | ssShift}, {vkY, ssCtrl}, {vkZ, 0},
+                {vkY, ssCtrl | ssAlt}, {'A', ssCtrl}, {vkS, ssCtrl}, {vkS, ssCtrl | ssShift}};
     const auto& k = keys[in_.Byte() % std::size(keys)];
     Log("KeyDown(%c, shift %u)", static_cast<char>(k.key), k.shift);
+    if (k.key == vkS) return Save(k.shift & ssShift);
     const bool held = f.LBtnDwn;
     TBitmap before;
     before.Assign(*f.bmPen);
@@ -413,6 +427,28 @@ class Session {
     } else if (!check_.SameInk(before)) {
       check_.CheckDisplayComposed("undo or redo");
     }
+  }
+
+  // A save writes exactly the picture (or the ink) once, or reports that it could not and
+  // writes nothing.
+  void Save(bool ink) {
+    TForm1& f = *form_;
+    TBitmap expected;
+    expected.Assign(ink ? *f.bmPen : f.Image1.Picture());
+    const std::size_t written = desktop_.written.size();
+    const bool failed = Handle([&] { f.KeyDown(vkS, ink ? ssCtrl | ssShift : ssCtrl); }, false, true);
+    if (desktop_.write_error) {
+      if (!failed || desktop_.written.size() != written) check_.Fail("a save that cannot be written is reported");
+      return;
+    }
+    if (failed || desktop_.written.size() != written + 1) check_.Fail("a save writes one picture");
+    const FakeDesktop::Written& w = desktop_.written.back();
+    if (w.key_transparent != ink) check_.Fail("the ink alone is saved with its key colour transparent");
+    const TBitmap& got = *w.picture;
+    if (got.Width() != expected.Width() || got.Height() != expected.Height()) check_.Fail("the whole picture is saved");
+    for (int y = 0; y < got.Height(); ++y)
+      for (int x = 0; x < got.Width(); ++x)
+        if (got.Pixel(x, y) != expected.Pixel(x, y)) check_.Fail("the saved picture holds the picture's pixels");
   }
 
   // Undoing n changes (all when n < 0) and redoing as many gives the ink back byte for byte;

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Writes the fuzzer's seed inputs: short event sequences that reach every tool, the
 click guard, browse mode, the copy, a change of screen, a stroke longer than the
-point record, and undo and redo. The byte layout is the one form_fuzzer.cpp decodes."""
+point record, undo and redo, and saving. The byte layout is the one form_fuzzer.cpp decodes."""
 import pathlib
 
 (DOWN, MOVE, UP, DBLCLICK, DOUBLE_CLICK, HOT_KEY, BROWSE, PEN, ERASER, ERASER_DOUBLE, BUTTON_DBL, COPY,
  PICK_WIDTH, PICK_SWATCH, PANEL_DOWN, PANEL_MOVE, PANEL_UP, DRAW_WIDTH, DRAW_SWATCH, KEYS, CLOCK,
- CLIPBOARD, SCREEN, CAPTURE, QUIT, LONG_STROKE, KEY_DOWN, UNDO_REDO, UNDO_ALL) = range(29)
-CTRL_Z, CTRL_SHIFT_Z, CTRL_Y = 0, 1, 2
+ CLIPBOARD, SCREEN, CAPTURE, QUIT, LONG_STROKE, KEY_DOWN, UNDO_REDO, UNDO_ALL, SAVING) = range(30)
+CTRL_Z, CTRL_SHIFT_Z, CTRL_Y, CTRL_S, CTRL_SHIFT_S = 0, 1, 2, 6, 7
 LEFT, RIGHT, MIDDLE = 0, 1, 2
 WIDTH, HEIGHT = 40, 30
 
@@ -56,6 +56,10 @@ SEEDS = {
                      [DOUBLE_CLICK, c(20), c(2), KEY_DOWN, CTRL_Z, DOWN, LEFT, 0, c(3), c(3), MOVE, c(9), c(9),
                       KEY_DOWN, CTRL_Z, KEY_DOWN, CTRL_Y, UP, LEFT, c(9), c(9), HOT_KEY, 0, HOT_KEY, 0,
                       KEY_DOWN, CTRL_Z, KEY_DOWN, CTRL_Y, ERASER_DOUBLE, UNDO_ALL, UNDO_REDO, 2],
+    # Saving the picture twice in one second, the ink alone, and a save that fails.
+    "save": start() + stroke([(2, 2), (30, 20)]) + [KEY_DOWN, CTRL_S, KEY_DOWN, CTRL_S, KEY_DOWN, CTRL_SHIFT_S,
+                                                   SAVING, 1, KEY_DOWN, CTRL_S, SAVING, 0, HOT_KEY, 0, HOT_KEY, 0,
+                                                   KEY_DOWN, CTRL_S],
 }
 
 out = pathlib.Path(__file__).with_name("seeds")
