@@ -105,25 +105,32 @@ void RegisterUndoBenchmarks() {
            1.0);
 
   // What the history keeps for 1000 full-screen strokes at 4K: lines across the whole
-  // width at heights and slopes that change from stroke to stroke, in every swatch.
+  // width at heights and slopes that change from stroke to stroke, in every swatch and
+  // width. Then more of them, until the cap drops the oldest: the history's capacity.
   benchmark::RegisterBenchmark("undo/memory/1000_strokes/3840x2160", [](benchmark::State& state) {
     for (auto _ : state) {
       FakeDesktop desktop;
       auto form = StartForm(desktop, kWidth, kHeight, 5);
-      for (int k = 0; k < 1000; ++k) {
+      const TInkHistory& h = form->InkHistory;
+      auto stroke = [&](int k) {
         form->cbCOlor.UserSelect(k % 16);
         form->cbWidth.UserSelect(k % 5);
         const int y0 = (k * 397) % kHeight, y1 = (k * 1021 + 700) % kHeight;
         WideStroke(*form, desktop, 0, y0, kWidth - 1, y1);
-      }
-      const TInkHistory& h = form->InkHistory;
-      state.counters["history_MB"] = static_cast<double>(h.MemoryUsed()) / (1 << 20);
-      state.counters["cap_MB"] = static_cast<double>(h.MemoryCap()) / (1 << 20);
-      state.counters["changes_kept"] = static_cast<double>(h.UndoCount());
+      };
+      int k = 0;
+      for (; k < 1000; ++k) stroke(k);
+      const double used = static_cast<double>(h.MemoryUsed()) / (1 << 20);
+      const std::size_t kept = h.UndoCount();
+      while (k < 20000 && h.UndoCount() == static_cast<std::size_t>(k)) stroke(k++);
+      const std::size_t capacity = h.UndoCount() == static_cast<std::size_t>(k) ? 0 : h.UndoCount();
+      state.counters["history_MB"] = used;
+      state.counters["changes_kept"] = static_cast<double>(kept);
+      state.counters["capacity"] = static_cast<double>(capacity);
       std::printf("history of 1000 full-screen strokes at 3840x2160: %.1f MB in %zu changes kept (cap %.0f MB), "
-                  "plus the layer's copy %.1f MB\n",
-                  static_cast<double>(h.MemoryUsed()) / (1 << 20), h.UndoCount(),
-                  static_cast<double>(h.MemoryCap()) / (1 << 20), static_cast<double>(h.BaseBytes()) / (1 << 20));
+                  "plus the layer's copy %.1f MB; the cap holds %zu such strokes\n",
+                  used, kept, static_cast<double>(h.MemoryCap()) / (1 << 20),
+                  static_cast<double>(h.BaseBytes()) / (1 << 20), capacity);
     }
   })->Iterations(1)->Unit(benchmark::kMillisecond);
 }
