@@ -13,17 +13,6 @@ namespace {
 
 class Control : public E2ETest {
  protected:
-  // The session bus where the programs of this test look for it.
-  void StartBus() {
-    const std::vector<std::string> argv{"dbus-daemon", "--session", "--nofork",
-                                        "--address=" + Program::SessionBusAddress(dir)};
-    bus_ = std::make_unique<ChildProcess>(argv, std::vector<std::pair<std::string, std::string>>{},
-                                          dir.File("dbus.log"));
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir.File("bus")) || !bus_->Running(); }))
-        << "no session bus: " << bus_->Log();
-    ASSERT_TRUE(bus_->Running()) << bus_->Log();
-  }
-
   // Runs lumiscribe with the arguments to its end; its exit status, and its output in log.
   int Run(const std::vector<std::string>& args, std::string& log) {
     Program other(session->DisplayName(), dir, *x, {}, args, "other.log");
@@ -37,18 +26,10 @@ class Control : public E2ETest {
     EXPECT_EQ(log, "") << "lumiscribe " << (args.empty() ? "" : args.front());
     return status;
   }
-
-  void TearDown() override {
-    E2ETest::TearDown();
-    bus_.reset();
-  }
-
- private:
-  std::unique_ptr<ChildProcess> bus_;
 };
 
 TEST_F(Control, NextModeStartsTheProgramThenCyclesPenEraserBrowse) {
-  ASSERT_NO_FATAL_FAILURE(StartBus());
+  ASSERT_NO_FATAL_FAILURE(StartSessionBus());
   ASSERT_NO_FATAL_FAILURE(Start(ServerOptions{}, /*start_program=*/false));
   // With none running, the shortcut's first press starts the program, in pen mode.
   program = std::make_unique<Program>(session->DisplayName(), dir, *x,
@@ -77,7 +58,7 @@ TEST_F(Control, NextModeStartsTheProgramThenCyclesPenEraserBrowse) {
 }
 
 TEST_F(Control, SecondStartBringsTheFirstBackAndQuitAsksTheQuestion) {
-  ASSERT_NO_FATAL_FAILURE(StartBus());
+  ASSERT_NO_FATAL_FAILURE(StartSessionBus());
   ASSERT_NO_FATAL_FAILURE(Start(ServerOptions{}));
   CoreModel model(FixtureImage(1, W(), H()));
   Stroke(Line({100, 300}, {300, 300}, 10), 1, &model);

@@ -1,5 +1,6 @@
 // Saving with the real keys: Ctrl+S writes the screen's picture as a PNG in the pictures
-// folder, Ctrl+Shift+S the ink alone with the rest transparent.
+// folder, Ctrl+Shift+S the ink alone with the rest transparent, and a desktop notification
+// names each file.
 #include <X11/keysym.h>
 
 #include <QDir>
@@ -15,9 +16,31 @@ namespace {
 class Save : public E2ETest {
  protected:
   void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StartSessionBus());
+    // No notification service: what is asked of one shows on the bus's monitor.
+    const std::vector<std::string> monitor{"dbus-monitor", "--address", Program::SessionBusAddress(dir),
+                                           "interface='org.freedesktop.Notifications'"};
+    notices_ = std::make_unique<ChildProcess>(monitor, std::vector<std::pair<std::string, std::string>>{},
+                                              dir.File("notices.log"));
+    ASSERT_TRUE(WaitUntil([&] { return notices_->Log().find("NameLost") != std::string::npos; }, 5000ms))
+        << "no monitor on the bus: " << notices_->Log();
     ASSERT_NO_FATAL_FAILURE(Start(ServerOptions{}, false));
     std::filesystem::create_directories(folder_);
     ASSERT_NO_FATAL_FAILURE(StartProgram({{"XDG_PICTURES_DIR", folder_}}));
+  }
+  void TearDown() override {
+    E2ETest::TearDown();
+    notices_.reset();
+  }
+  // A notification naming the file went out.
+  bool Notified(const QString& name) {
+    const std::string file = folder_ + "/" + name.toStdString();
+    return WaitUntil(
+        [&] {
+          const std::string log = notices_->Log();
+          return log.find("member=Notify") != std::string::npos && log.find(file) != std::string::npos;
+        },
+        5000ms);
   }
   // The folder's files, hidden ones too, once there are n of them.
   QStringList WaitForFiles(int n) {
@@ -33,6 +56,7 @@ class Save : public E2ETest {
   QImage Read(const QString& name) const { return QImage(QString::fromStdString(folder_) + "/" + name); }
 
   std::string folder_ = dir.File("pictures");
+  std::unique_ptr<ChildProcess> notices_;
 };
 
 Image ToImage(const QImage& png) {
@@ -62,6 +86,7 @@ TEST_F(Save, CtrlSWritesTheScreensPictureAndCtrlShiftSTheInk) {
   const Image saved = ToImage(picture);
   EXPECT_EQ(Compare(saved, model.Picture()).count, 0) << "the picture as the core composes it";
   EXPECT_EQ(Compare(saved, x->Capture(), {Toolbar()}).count, 0) << "the picture on the screen";
+  EXPECT_TRUE(Notified(files[0])) << notices_->Log();
 
   const QString first = files[0];
   CtrlKey(XK_s, true);
@@ -81,6 +106,7 @@ TEST_F(Save, CtrlSWritesTheScreensPictureAndCtrlShiftSTheInk) {
                      : qAlpha(p) != 255 || static_cast<TColor>(qRed(p) | qGreen(p) << 8 | qBlue(p) << 16) != layer.At(x, y);
     }
   EXPECT_EQ(wrong, 0);
+  EXPECT_TRUE(Notified(files[0])) << notices_->Log();
 }
 
 }  // namespace

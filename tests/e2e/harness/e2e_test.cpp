@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "core/palette.h"
@@ -43,9 +44,19 @@ void E2ETest::TearDown() {
     WritePpm(x->Capture(), name + ".ppm");
   }
   program.reset();
+  bus.reset();
   desktop.reset();
   x.reset();
   session.reset();
+}
+
+void E2ETest::StartSessionBus() {
+  const std::vector<std::string> argv{"dbus-daemon", "--session", "--nofork",
+                                      "--address=" + Program::SessionBusAddress(dir)};
+  bus = std::make_unique<ChildProcess>(argv, std::vector<std::pair<std::string, std::string>>{}, dir.File("dbus.log"));
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir.File("bus")) || !bus->Running(); }))
+      << "no session bus: " << bus->Log();
+  ASSERT_TRUE(bus->Running()) << bus->Log();
 }
 
 void E2ETest::ScreenCaughtUp() {

@@ -42,6 +42,9 @@ class E2ETest : public ::testing::Test {
   void Start(const ServerOptions& options, bool start_program = true);
   // env: variables set for the program beyond the harness's own.
   void StartProgram(const std::vector<std::pair<std::string, std::string>>& env = {});
+  // A session bus where the programs of this test look for it (Program::SessionBusAddress),
+  // until the test ends. Use with ASSERT_NO_FATAL_FAILURE.
+  void StartSessionBus();
   void TearDown() override;
 
   int W() const { return x->Width(); }
@@ -109,6 +112,7 @@ class E2ETest : public ::testing::Test {
   std::unique_ptr<XClient> x;
   std::unique_ptr<DesktopFixture> desktop;
   std::unique_ptr<Program> program;
+  std::unique_ptr<ChildProcess> bus;
 
  private:
   Rect toolbar_{0, 0, kPanelWidth, kPanelHeight};
