@@ -188,8 +188,8 @@ class TForm1 : public TForm {
 
   // ---- Control from another process (shell/remote_actions.cpp) ----
   // What another process may ask of the running program, by name: "next-mode", "pen",
-  // "eraser", "browse", "clear", "undo", "redo", "copy", "copy-ink", "quit", and "activate"
-  // for a second start.
+  // "eraser", "browse", "clear", "undo", "redo", "copy", "copy-ink", "save", "save-ink",
+  // "quit", and "activate" for a second start.
   static const std::vector<std::string>& RemoteActionNames();
   // Runs the named action the way its button, key or double click does; false for a name
   // not in the list, which changes nothing.

@@ -3,8 +3,9 @@
 #include "core/form.h"
 
 const std::vector<std::string>& TForm1::RemoteActionNames() {
-  static const std::vector<std::string> names{"next-mode", "pen",  "eraser",   "browse", "clear",   "undo",
-                                              "redo",      "copy", "copy-ink", "quit",   "activate"};
+  static const std::vector<std::string> names{"next-mode", "pen",      "eraser", "browse",   "clear",
+                                              "undo",      "redo",     "copy",   "copy-ink", "save",
+                                              "save-ink",  "quit",     "activate"};
   return names;
 }
 
@@ -35,6 +36,10 @@ bool TForm1::RemoteAction(const std::string& name) {
     CopyPicture(false);
   } else if (name == "copy-ink") {
     CopyPicture(true);
+  } else if (name == "save") {
+    SavePicture(false);
+  } else if (name == "save-ink") {
+    SavePicture(true);
   } else if (name == "quit") {
     btnQuitClick(&btnquit);
   } else if (name == "activate") {

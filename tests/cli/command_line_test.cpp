@@ -72,6 +72,8 @@ TEST(CommandLine, ReadsTheActionsForTheRunningProgramOneAtATime) {
       {{"--redo"}, Action::Remote, "redo", false, ""},
       {{"--copy"}, Action::Remote, "copy", false, ""},
       {{"--copy-ink"}, Action::Remote, "copy-ink", false, ""},
+      {{"--save"}, Action::Remote, "save", false, ""},
+      {{"--save-ink"}, Action::Remote, "save-ink", false, ""},
       {{"--quit"}, Action::Remote, "quit", false, ""},
       {{"-display", ":5", "--next-mode"}, Action::Remote, "next-mode", true, ""},
       {{"--pen", "--clear"}, Action::Misuse, "pen", true, "one action at a time: '--pen' and '--clear'"},

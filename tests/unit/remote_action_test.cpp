@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "canvas_test_helpers.h"
 #include "form_fixture.h"
 
 class RemoteActionTest : public FormTest {
@@ -134,6 +135,23 @@ TEST_F(RemoteActionTest, CopyAndCopyInkChooseTheSourceWhateverShiftSays) {
   }
 }
 
+TEST_F(RemoteActionTest, SaveAndSaveInkWriteThePictureOrTheInkWhateverShiftSays) {
+  desktop.folders = {"/home/ann", "/home/ann/Pictures"};
+  display().SetPixel(3, 4, clRed);
+  ink().SetPixel(5, 6, clLime);
+  desktop.shift_down = true;
+  ASSERT_TRUE(form->RemoteAction("save"));
+  desktop.shift_down = false;
+  ASSERT_TRUE(form->RemoteAction("save-ink"));
+  ASSERT_EQ(desktop.written.size(), 2u);
+  EXPECT_FALSE(desktop.written[0].key_transparent);
+  EXPECT_TRUE(canvas_test::SamePixels(*desktop.written[0].picture, display()));
+  EXPECT_TRUE(desktop.written[1].key_transparent);
+  EXPECT_TRUE(canvas_test::SamePixels(*desktop.written[1].picture, ink()));
+  EXPECT_NE(desktop.written[0].path, desktop.written[1].path);
+  EXPECT_EQ(desktop.notifications.size(), 2u);
+}
+
 TEST_F(RemoteActionTest, QuitAsksTheClosingQuestionAndNoKeepsEverything) {
   desktop.answer_yes = false;
   EXPECT_TRUE(form->RemoteAction("quit"));
@@ -149,6 +167,7 @@ TEST_F(RemoteActionTest, QuitAsksTheClosingQuestionAndNoKeepsEverything) {
 
 TEST_F(RemoteActionTest, EveryListedNameIsAnActionAndNoOtherNameDoesAnything) {
   desktop.answer_yes = false;
+  desktop.folders = {"/home/ann"};  // somewhere to save
   for (const std::string& name : TForm1::RemoteActionNames()) EXPECT_TRUE(form->RemoteAction(name)) << name;
   ASSERT_NO_FATAL_FAILURE(Enter(nmBrowse));
   const auto transitions = desktop.transparency_log.size();

@@ -25,8 +25,9 @@ struct ActionOption {
   bool starts_program;
 };
 constexpr ActionOption kActionOptions[] = {
-    {"next-mode", true}, {"pen", true},  {"eraser", false}, {"browse", false},   {"clear", false},
-    {"undo", false},     {"redo", false}, {"copy", false},   {"copy-ink", false}, {"quit", false},
+    {"next-mode", true}, {"pen", true},       {"eraser", false}, {"browse", false},   {"clear", false},
+    {"undo", false},     {"redo", false},     {"copy", false},   {"copy-ink", false}, {"save", false},
+    {"save-ink", false}, {"quit", false},
 };
 
 const ActionOption* ActionOptionOf(const char* arg) {
