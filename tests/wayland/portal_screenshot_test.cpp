@@ -104,8 +104,7 @@ class PortalScreenshotTest : public ::testing::Test {
       return up;
     })) << "the session bus did not come up";
     ASSERT_TRUE(daemon->Running()) << daemon->Log();
-    client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, QStringLiteral("client")));
-    ASSERT_TRUE(client->isConnected());
+    bus_address = address;
     portal_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, QStringLiteral("portal")));
     ASSERT_TRUE(portal_bus->isConnected());
   }
@@ -114,9 +113,7 @@ class PortalScreenshotTest : public ::testing::Test {
     portal_thread.quit();
     portal_thread.wait();
     portal.reset();
-    client.reset();
     portal_bus.reset();
-    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
     QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
   }
 
@@ -141,18 +138,24 @@ class PortalScreenshotTest : public ::testing::Test {
     return QStringLiteral("file://") + path;
   }
 
-  std::string CaptureFailure(TBitmap& dest, std::chrono::milliseconds deadline = 5s) {
+  // What the capture throws; "" when it does not.
+  template <class Capture>
+  static std::string CaptureFailure(Capture&& capture) {
     try {
-      PortalScreenshot(*client, deadline).Capture(dest, QPoint(0, 0));
+      capture();
     } catch (const std::runtime_error& e) {
       return e.what();
     }
     return "";
   }
+  std::string CaptureFailure(TBitmap& dest, std::chrono::milliseconds deadline = 5s) {
+    return CaptureFailure([&] { PortalScreenshot(bus_address, deadline).Capture(dest, QPoint(0, 0)); });
+  }
 
   TempDir dir;
   std::unique_ptr<ChildProcess> daemon;
-  std::unique_ptr<QDBusConnection> client, portal_bus;
+  QString bus_address;
+  std::unique_ptr<QDBusConnection> portal_bus;
   QThread portal_thread;
   std::unique_ptr<FakePortal> portal;
 };
@@ -161,7 +164,7 @@ TEST_F(PortalScreenshotTest, ThePicturesPartAtTheScreensCornerArrivesPixelForPix
   const QString uri = WritePicture(7, 5);
   ASSERT_NO_FATAL_FAILURE(StartPortal(true, 0, uri));
   TBitmap dest(4, 3);
-  PortalScreenshot(*client, 5s).Capture(dest, QPoint(2, 1));
+  PortalScreenshot(bus_address, 5s).Capture(dest, QPoint(2, 1));
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x) {
       const int px = x + 2, py = y + 1;
@@ -176,10 +179,21 @@ TEST_F(PortalScreenshotTest, ThePicturesPartAtTheScreensCornerArrivesPixelForPix
   EXPECT_TRUE(QFile::exists(QUrl(uri).toLocalFile()));
 }
 
+// The first snapshot is taken before the toolkit's event loop first runs; this test's never does.
+TEST_F(PortalScreenshotTest, TheSessionBusAnswerArrivesBeforeTheEventLoopRuns) {
+  ASSERT_NO_FATAL_FAILURE(StartPortal(true, 0, WritePicture(2, 2)));
+  const QByteArray before = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", bus_address.toUtf8());
+  TBitmap dest(2, 2);
+  const std::string failure = CaptureFailure([&] { PortalScreenshot(5s).Capture(dest, QPoint(0, 0)); });
+  qputenv("DBUS_SESSION_BUS_ADDRESS", before);
+  EXPECT_EQ(failure, "");
+}
+
 TEST_F(PortalScreenshotTest, EachRequestHasATokenOfItsOwn) {
   ASSERT_NO_FATAL_FAILURE(StartPortal(true, 0, WritePicture(2, 2)));
   TBitmap dest(2, 2);
-  PortalScreenshot capture(*client, 5s);
+  PortalScreenshot capture(bus_address, 5s);
   capture.Capture(dest, QPoint(0, 0));
   const QString first = portal->LastOptions().value(QStringLiteral("handle_token")).toString();
   capture.Capture(dest, QPoint(0, 0));

@@ -38,6 +38,12 @@ QString RequestPath(const QString& unique_name, const QString& token) {
   return kPortalPath + QStringLiteral("/request/") + sender + u'/' + token;
 }
 
+// Each capturer's connection has a name of its own.
+QString NextConnectionName() {
+  static std::atomic<unsigned> count{0};
+  return QStringLiteral("lumiscribe-portal-%1").arg(++count);
+}
+
 QString NextToken() {
   static std::atomic<unsigned> count{0};
   return QStringLiteral("lumiscribe_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count);
@@ -162,8 +168,13 @@ QImage LoadPicture(const QString& uri, const QDateTime& asked) {
 
 }  // namespace
 
-PortalScreenshot::PortalScreenshot(QDBusConnection bus, std::chrono::milliseconds deadline)
-    : bus_(std::move(bus)), deadline_(deadline) {}
+PortalScreenshot::PortalScreenshot(std::chrono::milliseconds deadline)
+    : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, NextConnectionName())), deadline_(deadline) {}
+
+PortalScreenshot::PortalScreenshot(const QString& bus_address, std::chrono::milliseconds deadline)
+    : bus_(QDBusConnection::connectToBus(bus_address, NextConnectionName())), deadline_(deadline) {}
+
+PortalScreenshot::~PortalScreenshot() { QDBusConnection::disconnectFromBus(bus_.name()); }
 
 void PortalScreenshot::Capture(TBitmap& dest, QPoint origin) const {
   const int width = dest.Width(), height = dest.Height();

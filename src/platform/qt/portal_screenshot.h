@@ -3,14 +3,21 @@
 // without a dialog: what a Wayland session offers a client in place of reading the screen.
 #include <QDBusConnection>
 #include <QPoint>
+#include <QString>
 #include <chrono>
 
 #include "raster/bitmap.h"
 
 class PortalScreenshot {
  public:
-  // `bus`: the session bus where the portal answers; `deadline`: how long its answer may take.
-  explicit PortalScreenshot(QDBusConnection bus, std::chrono::milliseconds deadline = std::chrono::seconds(10));
+  // On a connection of its own to the session bus, or to the bus at `bus_address`: the
+  // application's shared connection delivers no signal before the event loop first runs,
+  // and the first snapshot is taken before that. `deadline`: how long the answer may take.
+  explicit PortalScreenshot(std::chrono::milliseconds deadline = std::chrono::seconds(10));
+  PortalScreenshot(const QString& bus_address, std::chrono::milliseconds deadline);
+  ~PortalScreenshot();
+  PortalScreenshot(const PortalScreenshot&) = delete;
+  PortalScreenshot& operator=(const PortalScreenshot&) = delete;
 
   // Fills dest with the picture's part at `origin` (the primary screen's corner on the
   // desktop), dest's size. Throws std::runtime_error, saying why, when there is no portal,

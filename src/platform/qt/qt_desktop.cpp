@@ -25,6 +25,7 @@
 #include "platform/x11/x11_capture.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_hotkey.h"
+#include "platform/x11/x11_transparent_clear.h"
 #include "platform/x11/x11_window_state.h"
 
 namespace {
@@ -114,7 +115,7 @@ QtDesktop::~QtDesktop() {
   if (qApp) qApp->removeNativeEventFilter(filter_.get());
 }
 
-void QtDesktop::captureThroughPortal() { portal_ = std::make_unique<PortalScreenshot>(QDBusConnection::sessionBus()); }
+void QtDesktop::captureThroughPortal() { portal_ = std::make_unique<PortalScreenshot>(); }
 
 void QtDesktop::attachWindow(MainWindow* window) {
   window_ = window;
@@ -195,6 +196,11 @@ void QtDesktop::SetCursor(int id) {
 }
 
 void QtDesktop::ApplyTransparency(const TWindowTransparency& state) {
+  // XWayland shows the hidden window's pixels: they go transparent first, while the shape
+  // that hides it from an X capture does not yet clip the clearing.
+  const bool hides = state.AlphaBlend && state.AlphaBlendValue == 0;
+  if (portal_ && hides && window_ && window_->isVisible() && window_->testAttribute(Qt::WA_TranslucentBackground))
+    X11ClearToTransparent(X11Connection(), static_cast<xcb_window_t>(window_->winId()));
   if (window_) window_->applyTransparency(state);
 }
 
