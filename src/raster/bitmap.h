@@ -1,4 +1,5 @@
 #pragma once
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -36,12 +37,17 @@ class TBitmap {
 
   TCanvas& Canvas();  // created at first use; keeps its pen, brush and position
 
-  // Every writable access counts as a write (see Generation).
+  // Row y, 0 <= y < Height() (checked in debug builds). Every writable access counts as a
+  // write (see Generation).
   TPixel* ScanLine(int y) {
+    assert(y >= 0 && y < height_);
     ++generation_;
     return pixels_.data() + static_cast<std::size_t>(y) * width_;
   }
-  const TPixel* ScanLine(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  const TPixel* ScanLine(int y) const {
+    assert(y >= 0 && y < height_);
+    return pixels_.data() + static_cast<std::size_t>(y) * width_;
+  }
   TPixel* Bits() {
     ++generation_;
     return pixels_.data();
@@ -49,9 +55,16 @@ class TBitmap {
   const TPixel* Bits() const { return pixels_.data(); }
   bool Contains(std::int64_t x, std::int64_t y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
-  // Single-pixel access for tests and one-offs; (x, y) must lie inside (TCanvas::Pixels clips).
-  TColor Pixel(int x, int y) const { return ToColor(*(ScanLine(y) + x)); }
-  void SetPixel(int x, int y, TColor c) { *(ScanLine(y) + x) = ToPixel(c); }
+  // Single-pixel access for tests and one-offs; (x, y) must lie inside (checked in debug
+  // builds; TCanvas::Pixels clips).
+  TColor Pixel(int x, int y) const {
+    assert(x >= 0 && x < width_);
+    return ToColor(*(ScanLine(y) + x));
+  }
+  void SetPixel(int x, int y, TColor c) {
+    assert(x >= 0 && x < width_);
+    *(ScanLine(y) + x) = ToPixel(c);
+  }
 
   // Grows with every access that may write pixels (writable rows, resizing, Assign,
   // TakeOver): while it stays the same, so do the pixels. Lets a copy of the pixels be kept

@@ -110,6 +110,24 @@ TEST(Bounds, FarLineThroughTheSurfaceDrawsItsBand) {
     for (int x = 0; x < 12; ++x) EXPECT_EQ(b.Pixel(x, y) == clBlack, y >= 4 && y < 8) << x << "," << y;
 }
 
+#ifndef NDEBUG
+// Rows and pixels are reached without clipping only where the caller has clipped; a debug
+// build stops at the first access beyond the surface instead of writing past it.
+TEST(BoundsDeathTest, RowOrPixelBeyondTheSurfaceStopsADebugBuild) {
+  TBitmap b(4, 3);
+  const TBitmap& read = b;
+  EXPECT_DEATH(b.ScanLine(3), "");
+  EXPECT_DEATH(b.ScanLine(-1), "");
+  EXPECT_DEATH(read.ScanLine(3), "");
+  EXPECT_DEATH(b.SetPixel(4, 0, clRed), "");
+  EXPECT_DEATH(b.SetPixel(0, 3, clRed), "");
+  EXPECT_DEATH(b.SetPixel(-1, 1, clRed), "");
+  EXPECT_DEATH(read.Pixel(0, -1), "");
+  b.SetPixel(3, 2, clRed);
+  EXPECT_EQ(read.Pixel(3, 2), clRed);
+}
+#endif
+
 TEST(OnChange, ReportsTheClippedBoundsOfEachChange) {
   TBitmap b(20, 10), src(4, 4);
   TCanvas& cv = b.Canvas();
