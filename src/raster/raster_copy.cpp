@@ -244,24 +244,9 @@ void StretchDouble(TBitmap& dst, const TCanvasRect& r, const TPlacement& p, cons
   }
 }
 
-}  // namespace
-
-TDirty StretchBitmap(TBitmap& dst, const TCanvasRect& rect, const TBitmap& b) {
-  const TCanvasRect r{ClampFar(rect.Left), ClampFar(rect.Top), ClampFar(rect.Right), ClampFar(rect.Bottom)};
-  if (r.Right <= r.Left || r.Bottom <= r.Top || b.Width() == 0 || b.Height() == 0) return {};
+// Any other scale: each destination pixel takes the source pixel under its centre.
+void StretchNearest(TBitmap& dst, const TCanvasRect& r, const TPlacement& p, const TBitmap& src) {
   const std::int64_t rw = r.Right - r.Left, rh = r.Bottom - r.Top;
-  TPlacement p;
-  p.left = std::max<std::int64_t>(r.Left, 0);
-  p.right = std::min<std::int64_t>(r.Right, dst.Width());
-  p.top = std::max<std::int64_t>(r.Top, 0);
-  p.bottom = std::min<std::int64_t>(r.Bottom, dst.Height());
-  if (p.Empty()) return {};
-  TSafeSource safe(dst, b);
-  const TBitmap& src = *safe.ref;
-  if (rw == 2 * static_cast<std::int64_t>(src.Width()) && rh == 2 * static_cast<std::int64_t>(src.Height())) {
-    StretchDouble(dst, r, p, src);
-    return DirtyOf(p);
-  }
   const std::vector<std::int32_t> cols = NearestIndexes(p.left - r.Left, p.right - p.left, src.Width(), rw);
   const std::vector<std::int32_t> rows = NearestIndexes(p.top - r.Top, p.bottom - p.top, src.Height(), rh);
   const TPixel key = ToColor(src.TransparentColor);
@@ -283,6 +268,25 @@ TDirty StretchBitmap(TBitmap& dst, const TCanvasRect& rect, const TBitmap& b) {
       for (std::size_t i = 0; i < n; ++i) d[i] = s[cols[i]];
     }
   }
+}
+
+}  // namespace
+
+TDirty StretchBitmap(TBitmap& dst, const TCanvasRect& rect, const TBitmap& b) {
+  const TCanvasRect r{ClampFar(rect.Left), ClampFar(rect.Top), ClampFar(rect.Right), ClampFar(rect.Bottom)};
+  if (r.Right <= r.Left || r.Bottom <= r.Top || b.Width() == 0 || b.Height() == 0) return {};
+  TPlacement p;
+  p.left = std::max<std::int64_t>(r.Left, 0);
+  p.right = std::min<std::int64_t>(r.Right, dst.Width());
+  p.top = std::max<std::int64_t>(r.Top, 0);
+  p.bottom = std::min<std::int64_t>(r.Bottom, dst.Height());
+  if (p.Empty()) return {};
+  TSafeSource safe(dst, b);
+  const TBitmap& src = *safe.ref;
+  const bool doubled = r.Right - r.Left == 2 * static_cast<std::int64_t>(src.Width()) &&
+                       r.Bottom - r.Top == 2 * static_cast<std::int64_t>(src.Height());
+  if (doubled) StretchDouble(dst, r, p, src);
+  else StretchNearest(dst, r, p, src);
   return DirtyOf(p);
 }
 
