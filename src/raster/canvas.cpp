@@ -86,9 +86,19 @@ bool Has(const TBrush& brush) { return brush.Style() != bsClear; }
 std::int64_t FirstRow(std::int64_t top) { return std::max<std::int64_t>(top, 0); }
 std::int64_t EndRow(std::int64_t bottom, const TBitmap& b) { return std::min<std::int64_t>(bottom, b.Height()); }
 
+// The same columns [l, r) on every row.
+struct TRectRows {
+  std::int64_t l, r;
+  bool Row(std::int64_t, std::int64_t& left, std::int64_t& right) const {
+    left = l;
+    right = r;
+    return l < r;
+  }
+};
+
 void PaintRect(TBitmap& b, TDirty& dirty, std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t btm,
                const TPaint& paint) {
-  for (std::int64_t y = FirstRow(t), end = EndRow(btm, b); y < end; ++y) PaintSpan(b, dirty, y, l, r, paint);
+  PaintRows(b, dirty, t, btm, TRectRows{l, r}, paint);
 }
 
 // The part of span [l, r) outside [il, ir), in at most two pieces.
@@ -148,6 +158,20 @@ void TCanvas::MoveTo(TCoord x, TCoord y) {
   pen_y_ = ClampFar(y);
 }
 
+namespace {
+
+// The one-pixel line's pixels, each written as a span of one.
+void PaintThinLine(TBitmap& b, TDirty& dirty, TCoord x0, TCoord y0, TCoord x1, TCoord y1, const TPaint& paint) {
+  WithRop(paint.mode, [&](auto rop) {
+    ForEachLinePixel(x0, y0, x1, y1, b.Width(), b.Height(), [&](std::int64_t px, std::int64_t py) {
+      WriteSpan<decltype(rop)::value>(b.ScanLine(static_cast<int>(py)) + px, 1, px, py, paint);
+      dirty.Add(px, py, px + 1, py + 1);
+    });
+  });
+}
+
+}  // namespace
+
 void TCanvas::LineTo(TCoord x, TCoord y) {
   WriteScope scope(*this);
   x = ClampFar(x);
@@ -160,12 +184,10 @@ void TCanvas::LineTo(TCoord x, TCoord y) {
   TDirty dirty;
   const TPaint paint = SolidPaint(Pen.Color, Pen.Mode);
   if (Pen.Width <= 1) {
-    ForEachLinePixel(x0, y0, x, y, b.Width(), b.Height(), [&](std::int64_t px, std::int64_t py) {
-      BlitSpan(b, static_cast<int>(py), static_cast<int>(px), static_cast<int>(px) + 1, paint);
-      dirty.Add(px, py, px + 1, py + 1);
-    });
+    PaintThinLine(b, dirty, x0, y0, x, y, paint);
   } else {
-    const TRowSpans& rows = CapsuleSpans(x0, y0, x, y, Pen.Width, b.Width(), b.Height());
+    TRowSpans& rows = shapes_.rows;
+    CapsuleSpans(x0, y0, x, y, Pen.Width, b.Width(), b.Height(), shapes_.disc, rows);
     const std::int64_t reach = Pen.Width / 2 + 1;
     PrefetchRect(b, std::min(x0, x) - reach, rows.Top(), std::max(x0, x) + reach, rows.Bottom());
     PaintRows(b, dirty, rows.Top(), rows.Bottom(), rows, paint);
@@ -186,57 +208,74 @@ bool NormalizeCorners(TCoord& x1, TCoord& y1, TCoord& x2, TCoord& y2) {
   return x1 != x2 && y1 != y2;
 }
 
+// What an ellipse is drawn with: the surface, the canvas's row buffers, the fill (brush)
+// and the outline (pen), each given or not.
+struct TShapeJob {
+  TBitmap& b;
+  TShapeBuffers& tables;
+  TDirty& dirty;
+  TPaint brush, pen;
+  bool fill, outline;
+};
+
+// A one-pixel outline is the shape's pixels with a 4-neighbour outside it; the fill is the
+// rest, so outline and fill cover exactly the pixels of a fill alone.
+void EllipseThinOutline(const TShapeJob& job, const TEllipseRows& shape, std::int64_t first, std::int64_t end) {
+  auto pen = [&job](std::int64_t y) {
+    return [&job, y](std::int64_t l, std::int64_t r) { PaintSpan(job.b, job.dirty, y, l, r, job.pen); };
+  };
+  std::int64_t l, r, ul, ur, dl, dr;
+  for (std::int64_t y = first; y < end; ++y) {
+    if (!shape.Row(y, l, r)) continue;
+    std::int64_t il = l + 1, ir = r - 1;
+    if (shape.Row(y - 1, ul, ur) && shape.Row(y + 1, dl, dr)) {
+      il = std::max({il, ul, dl});
+      ir = std::min({ir, ur, dr});
+    } else {
+      ir = il;
+    }
+    if (job.fill && il < ir) PaintSpan(job.b, job.dirty, y, il, ir, job.brush);
+    PaintOutside(l, r, il, ir, pen(y));
+  }
+}
+
+// A wide outline is centred on the curve: the ring between the ellipse grown by half the
+// width and the ellipse shrunk by the other half; the fill is the inner one.
+void EllipseWideOutline(const TShapeJob& job, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                        int pen_width) {
+  const std::int64_t grow = pen_width / 2, shrink = pen_width - grow;
+  const std::int64_t w = x2 - x1, h = y2 - y1;
+  const TEllipseRows outer(x1 - grow, y1 - grow, w + 2 * grow, h + 2 * grow, job.tables.ellipse);
+  const bool has_inner = w > 2 * shrink && h > 2 * shrink;
+  const TEllipseRows inner(x1 + shrink, y1 + shrink, has_inner ? w - 2 * shrink : 1, has_inner ? h - 2 * shrink : 1,
+                           job.tables.inner);
+  std::int64_t l, r;
+  for (std::int64_t y = FirstRow(y1 - grow), e = EndRow(y2 + grow, job.b); y < e; ++y) {
+    if (!outer.Row(y, l, r)) continue;
+    std::int64_t il = 0, ir = 0;
+    if (has_inner && inner.Row(y, il, ir) && job.fill) PaintSpan(job.b, job.dirty, y, il, ir, job.brush);
+    PaintOutside(l, r, il, ir,
+                 [&](std::int64_t pl, std::int64_t pr) { PaintSpan(job.b, job.dirty, y, pl, pr, job.pen); });
+  }
+}
+
 }  // namespace
 
 void TCanvas::Ellipse(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
   WriteScope scope(*this);
   if (!NormalizeCorners(x1, y1, x2, y2)) return;
-  const bool fill = Has(Brush), outline = Has(Pen);
-  if (!fill && !outline) return;
-  TBitmap& b = bitmap_;
   TDirty dirty;
-  const TPaint brush = BrushPaint(Brush, Pen.Mode);
-  const TPaint pen = SolidPaint(Pen.Color, Pen.Mode);
-  auto paint_with = [&](std::int64_t y, const TPaint& p) {
-    return [&b, &dirty, y, &p](std::int64_t l, std::int64_t r) { PaintSpan(b, dirty, y, l, r, p); };
-  };
-  const TEllipseRows shape(x1, y1, x2 - x1, y2 - y1);
-  const std::int64_t grown = Pen.Width > 1 && outline ? Pen.Width / 2 : 0;
-  PrefetchRect(b, x1 - grown, y1 - grown, x2 + grown, y2 + grown);
-  const std::int64_t first = FirstRow(y1), end = EndRow(y2, b);
-  std::int64_t l, r, ul, ur, dl, dr;
-
-  if (!outline) {
-    PaintRows(b, dirty, first, end, shape, brush);
-  } else if (Pen.Width <= 1) {
-    // The outline is the shape's pixels with a 4-neighbour outside it; the fill is the
-    // rest, so outline and fill cover exactly the pixels of a fill alone.
-    for (std::int64_t y = first; y < end; ++y) {
-      if (!shape.Row(y, l, r)) continue;
-      std::int64_t il = l + 1, ir = r - 1;
-      if (shape.Row(y - 1, ul, ur) && shape.Row(y + 1, dl, dr)) {
-        il = std::max({il, ul, dl});
-        ir = std::min({ir, ur, dr});
-      } else {
-        ir = il;
-      }
-      if (fill && il < ir) PaintSpan(b, dirty, y, il, ir, brush);
-      PaintOutside(l, r, il, ir, paint_with(y, pen));
-    }
+  const TShapeJob job{bitmap_, shapes_, dirty, BrushPaint(Brush, Pen.Mode), SolidPaint(Pen.Color, Pen.Mode),
+                      Has(Brush), Has(Pen)};
+  if (!job.fill && !job.outline) return;
+  const std::int64_t grown = Pen.Width > 1 && job.outline ? Pen.Width / 2 : 0;
+  PrefetchRect(bitmap_, x1 - grown, y1 - grown, x2 + grown, y2 + grown);
+  if (job.outline && Pen.Width > 1) {
+    EllipseWideOutline(job, x1, y1, x2, y2, Pen.Width);
   } else {
-    // A wide outline is centred on the curve: the ring between the ellipse grown by half
-    // the width and the ellipse shrunk by the other half; the fill is the inner one.
-    const std::int64_t grow = Pen.Width / 2, shrink = Pen.Width - grow;
-    const TEllipseRows outer(x1 - grow, y1 - grow, x2 - x1 + 2 * grow, y2 - y1 + 2 * grow);
-    const bool has_inner = x2 - x1 > 2 * shrink && y2 - y1 > 2 * shrink;
-    const TEllipseRows inner(x1 + shrink, y1 + shrink, has_inner ? x2 - x1 - 2 * shrink : 1,
-                             has_inner ? y2 - y1 - 2 * shrink : 1);
-    for (std::int64_t y = FirstRow(y1 - grow), e = EndRow(y2 + grow, b); y < e; ++y) {
-      if (!outer.Row(y, l, r)) continue;
-      std::int64_t il = 0, ir = 0;
-      if (has_inner && inner.Row(y, il, ir) && fill) PaintSpan(b, dirty, y, il, ir, brush);
-      PaintOutside(l, r, il, ir, paint_with(y, pen));
-    }
+    const TEllipseRows shape(x1, y1, x2 - x1, y2 - y1, shapes_.ellipse);
+    if (job.outline) EllipseThinOutline(job, shape, FirstRow(y1), EndRow(y2, bitmap_));
+    else PaintRows(bitmap_, dirty, y1, y2, shape, job.brush);
   }
   if (!dirty.Empty()) Changed(dirty.Rect());
 }
@@ -267,9 +306,10 @@ void TCanvas::Rectangle(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
     const std::int64_t inset = static_cast<std::int64_t>(Pen.Width) / 2;
     if (fill) PaintRect(b, dirty, x1 + inset, y1 + inset, x2 - inset, y2 - inset, brush);
     const TCoord corners[5][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
+    TRowSpans& rows = shapes_.rows;
     for (int i = 0; i < 4; ++i) {
-      const TCapsuleRows rows(corners[i][0], corners[i][1], corners[i + 1][0], corners[i + 1][1], Pen.Width,
-                              b.Width(), b.Height());
+      CapsuleSpans(corners[i][0], corners[i][1], corners[i + 1][0], corners[i + 1][1], Pen.Width, b.Width(),
+                   b.Height(), shapes_.disc, rows);
       PaintRows(b, dirty, rows.Top(), rows.Bottom(), rows, pen);
     }
   }

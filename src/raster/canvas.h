@@ -6,6 +6,7 @@
 #include "raster/bitmap.h"
 #include "raster/color.h"
 #include "raster/geometry.h"
+#include "raster/shape_buffers.h"
 
 // Coordinates of canvas operations: any 32-bit position plus or minus a tool's size must
 // be representable, so operations take 64-bit values and clip to the surface.
@@ -132,6 +133,7 @@ class TCanvas {
   };
   void Changed(const TCanvasRect& clipped);
   Tracking tracking_;
+  TShapeBuffers shapes_;  // the rows of this canvas's shapes
   TBitmap& bitmap_;
   TCoord pen_x_ = 0;
   TCoord pen_y_ = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "raster/bitmap.h"
 #include "raster/canvas.h"
@@ -44,41 +45,24 @@ inline TPixel ApplyRop(TPixel below, TPixel src) {
   else return src;
 }
 
+template <TPenMode Mode>
+using TRop = std::integral_constant<TPenMode, Mode>;
+
+// The one place where a raster op is chosen: body runs with the op as a compile-time
+// constant (TRop<op>), so that every loop inside it is compiled once per op.
+template <class Body>
+inline void WithRop(TPenMode mode, Body&& body) {
+  switch (mode) {
+    case pmMask: body(TRop<pmMask>{}); break;
+    case pmMerge: body(TRop<pmMerge>{}); break;
+    default: body(TRop<pmCopy>{}); break;
+  }
+}
+
 // a mod m for a >= 0, without a division when m is a power of two (the swatches are 8 x 8).
 inline unsigned ModPositive(std::int64_t a, unsigned m) {
   const auto u = static_cast<std::uint64_t>(a);
   return (m & (m - 1)) == 0 ? static_cast<unsigned>(u & (m - 1)) : static_cast<unsigned>(u % m);
-}
-
-template <TPenMode Mode>
-inline void BlitSpanWith(TPixel* row, std::int64_t y, int x0, int x1, const TPaint& p) {
-  if (!p.pattern) {
-    const TPixel c = p.color;
-    for (int x = x0; x < x1; ++x) row[x] = ApplyRop<Mode>(row[x], c);
-    return;
-  }
-  // From the start column on, one period of the pattern row is contiguous; every later
-  // period starts at the same place.
-  const unsigned pw = static_cast<unsigned>(p.pattern_w);
-  const TPixel* src = p.pattern + static_cast<std::size_t>(ModPositive(y, static_cast<unsigned>(p.pattern_h))) * 2 * pw +
-                      ModPositive(x0, pw);
-  int x = x0;
-  if (pw == 8) {
-    for (; x + 8 <= x1; x += 8)
-      for (int k = 0; k < 8; ++k) row[x + k] = ApplyRop<Mode>(row[x + k], src[k]);
-    int k = 0;
-    if (x + 4 <= x1) {
-      for (; k < 4; ++k) row[x + k] = ApplyRop<Mode>(row[x + k], src[k]);
-      x += 4;
-    }
-    for (; x < x1; ++x, ++k) row[x] = ApplyRop<Mode>(row[x], src[k]);
-    return;
-  }
-  while (x < x1) {
-    const int n = std::min<int>(x1 - x, static_cast<int>(pw));
-    for (int k = 0; k < n; ++k) row[x + k] = ApplyRop<Mode>(row[x + k], src[k]);
-    x += n;
-  }
 }
 
 // n pixels against an 8-wide pattern row stored twice (16 pixels), d's first pixel on
@@ -102,20 +86,33 @@ inline void PatternSpan8(TPixel* __restrict d, std::int64_t n, const TPixel* __r
   for (int k = 0; k < 8; ++k) last_at[k] = last[k];
 }
 
+// n pixels against a pattern row of any width pw stored twice, from column phase on: one
+// period read from there is contiguous, and every later period starts at the same place.
 template <TPenMode Mode>
-inline void ColorSpan(TPixel* __restrict d, std::int64_t n, TPixel c) {
-  for (std::int64_t i = 0; i < n; ++i) d[i] = ApplyRop<Mode>(d[i], c);
+inline void PatternSpan(TPixel* __restrict d, std::int64_t n, const TPixel* __restrict twice, unsigned phase,
+                        unsigned pw) {
+  const TPixel* src = twice + phase;
+  for (std::int64_t x = 0; x < n; x += pw) {
+    const std::int64_t m = std::min<std::int64_t>(n - x, pw);
+    for (std::int64_t k = 0; k < m; ++k) d[x + k] = ApplyRop<Mode>(d[x + k], src[k]);
+  }
 }
 
-// Writes columns [x0, x1) of row y; the caller has clipped: 0 <= x0 < x1 <= width and
-// 0 <= y < height.
-inline void BlitSpan(TBitmap& b, int y, int x0, int x1, const TPaint& p) {
-  TPixel* row = b.ScanLine(y);
-  switch (p.mode) {
-    case pmMask: BlitSpanWith<pmMask>(row, y, x0, x1, p); break;
-    case pmMerge: BlitSpanWith<pmMerge>(row, y, x0, x1, p); break;
-    default: BlitSpanWith<pmCopy>(row, y, x0, x1, p); break;
+// The span writer: the n pixels from d on, the first of them pixel (x, y) of the surface
+// (x, y >= 0), take the paint through the raster op Mode.
+template <TPenMode Mode>
+inline void WriteSpan(TPixel* __restrict d, std::int64_t n, std::int64_t x, std::int64_t y, const TPaint& p) {
+  if (!p.pattern) {
+    const TPixel c = p.color;
+    for (std::int64_t i = 0; i < n; ++i) d[i] = ApplyRop<Mode>(d[i], c);
+    return;
   }
+  const auto pw = static_cast<unsigned>(p.pattern_w);
+  const unsigned row = ModPositive(y, static_cast<unsigned>(p.pattern_h));
+  const TPixel* twice = p.pattern + static_cast<std::size_t>(row) * 2 * pw;
+  const unsigned phase = ModPositive(x, pw);
+  if (pw == 8) PatternSpan8<Mode>(d, n, twice, phase);
+  else PatternSpan<Mode>(d, n, twice, phase, pw);
 }
 
 // The bounding rectangle of what one operation wrote.
@@ -159,47 +156,32 @@ inline void PaintSpan(TBitmap& b, TDirty& dirty, std::int64_t y, std::int64_t x0
   x0 = std::max<std::int64_t>(x0, 0);
   x1 = std::min<std::int64_t>(x1, b.Width());
   if (x0 >= x1) return;
-  BlitSpan(b, static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1), p);
+  TPixel* row = b.ScanLine(static_cast<int>(y));
+  WithRop(p.mode, [&](auto rop) { WriteSpan<decltype(rop)::value>(row + x0, x1 - x0, x0, y, p); });
   dirty.Add(x0, y, x1, y + 1);
 }
 
-// Writes the span rows.Row(y, l, r) gives for every row y in [first, end) (already within
-// the surface's rows); the raster op is chosen once for all rows.
-template <TPenMode Mode, class Rows>
-void PaintRowsWith(TBitmap& b, TDirty& dirty, std::int64_t first, std::int64_t end, const Rows& rows,
-                   const TPaint& p) {
-  std::int64_t left = INT64_MAX, right = INT64_MIN, top = -1, bottom = -1;
-  const std::int64_t width = b.Width();
-  const TPixel color = p.color;
-  const TPixel* pattern = p.pattern;
-  // The swatches' 8 x 8 patterns (any height that is a power of two) take the fast path.
-  const bool eight = pattern && p.pattern_w == 8 && (p.pattern_h & (p.pattern_h - 1)) == 0;
-  const std::int64_t row_mask = eight ? p.pattern_h - 1 : 0;
-  for (std::int64_t y = first; y < end; ++y) {
-    std::int64_t l, r;
-    if (!rows.Row(y, l, r)) continue;
-    l = std::max<std::int64_t>(l, 0);
-    r = std::min<std::int64_t>(r, width);
-    if (l >= r) continue;
-    TPixel* row = b.ScanLine(static_cast<int>(y));
-    if (!pattern) ColorSpan<Mode>(row + l, r - l, color);
-    else if (eight) PatternSpan8<Mode>(row + l, r - l, pattern + (y & row_mask) * 16, static_cast<unsigned>(l & 7));
-    else BlitSpanWith<Mode>(row, y, static_cast<int>(l), static_cast<int>(r), p);
-    left = std::min(left, l);
-    right = std::max(right, r);
-    if (top < 0) top = y;
-    bottom = y + 1;
-  }
-  if (top >= 0) dirty.Add(left, top, right, bottom);
-}
-
+// Writes the span rows.Row(y, l, r) gives for every row y in [first, end), clipped to the
+// surface, and records them; the raster op is chosen once for all rows.
 template <class Rows>
 void PaintRows(TBitmap& b, TDirty& dirty, std::int64_t first, std::int64_t end, const Rows& rows, const TPaint& p) {
   first = std::max<std::int64_t>(first, 0);
   end = std::min<std::int64_t>(end, b.Height());
-  switch (p.mode) {
-    case pmMask: PaintRowsWith<pmMask>(b, dirty, first, end, rows, p); break;
-    case pmMerge: PaintRowsWith<pmMerge>(b, dirty, first, end, rows, p); break;
-    default: PaintRowsWith<pmCopy>(b, dirty, first, end, rows, p); break;
-  }
+  const std::int64_t width = b.Width();
+  std::int64_t left = INT64_MAX, right = INT64_MIN, top = -1, bottom = -1;
+  WithRop(p.mode, [&](auto rop) {
+    for (std::int64_t y = first; y < end; ++y) {
+      std::int64_t l, r;
+      if (!rows.Row(y, l, r)) continue;
+      l = std::max<std::int64_t>(l, 0);
+      r = std::min<std::int64_t>(r, width);
+      if (l >= r) continue;
+      WriteSpan<decltype(rop)::value>(b.ScanLine(static_cast<int>(y)) + l, r - l, l, y, p);
+      left = std::min(left, l);
+      right = std::max(right, r);
+      if (top < 0) top = y;
+      bottom = y + 1;
+    }
+  });
+  if (top >= 0) dirty.Add(left, top, right, bottom);
 }

@@ -1,54 +1,30 @@
 #include "raster/raster_ellipse.h"
 
-#include <array>
 #include <cmath>
-#include <memory>
-#include <utility>
-#include <vector>
 
 #include "raster/raster_math.h"
 
 namespace {
 
-// Discs of a few sizes are drawn at every pointer move (dots, stamps, line caps): their
-// rows are computed once per size and kept.
-constexpr std::int64_t kMaxCachedHeight = 2048;
-constexpr std::int64_t kMaxCachedWidth = std::int64_t{1} << 30;
-
-struct TShapeCache {
-  struct Entry {
-    std::int64_t width = -1, height = -1;
-    std::shared_ptr<const std::vector<std::int32_t>> half;
-  };
-  std::array<Entry, 4> entries;
-  unsigned next = 0;
-};
-
-thread_local TShapeCache shape_cache;
+// Insets are stored as 32-bit values.
+constexpr std::int64_t kMaxTableWidth = std::int64_t{1} << 30;
 
 }  // namespace
 
-TEllipseRows::TEllipseRows(std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height)
+TEllipseRows::TEllipseRows(std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height,
+                           TEllipseTable& table)
     : left_(left), top_(top), width_(width), height_(height) {
-  if (height > kMaxCachedHeight || width > kMaxCachedWidth) return;
-  for (auto& e : shape_cache.entries)
-    if (e.width == width && e.height == height) {
-      table_owner_ = e.half;
-      table_ = table_owner_->data();
-      return;
+  if (height > TEllipseTable::kMaxRows || width > kMaxTableWidth) return;
+  if (table.width != width || table.height != height) {
+    table.inset.resize(static_cast<std::size_t>(height));
+    for (std::int64_t k = 0; k < height; ++k) {
+      const std::int64_t u = ComputeHalfSpan(k);
+      table.inset[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(u < 0 ? -1 : (width - 1 - u) / 2);
     }
-  auto half = std::make_shared<std::vector<std::int32_t>>(static_cast<std::size_t>(height));
-  for (std::int64_t k = 0; k < height; ++k) {
-    const std::int64_t u = ComputeHalfSpan(k);
-    (*half)[k] = static_cast<std::int32_t>(u < 0 ? -1 : (width - 1 - u) / 2);
+    table.width = width;
+    table.height = height;
   }
-  // A fresh table for the slot: a shape still using the slot's old one keeps it.
-  auto& e = shape_cache.entries[shape_cache.next++ % shape_cache.entries.size()];
-  e.width = width;
-  e.height = height;
-  e.half = half;
-  table_owner_ = std::move(half);
-  table_ = table_owner_->data();
+  table_ = table.inset.data();
 }
 
 // In doubled coordinates relative to the centre, a pixel centre is (u, v) with

@@ -3,13 +3,15 @@
 // on the ellipse inscribed in the rectangle. The rule depends only on the rectangle's
 // size, so a shape is the same wherever it is drawn, and it is symmetric about both axes.
 #include <cstdint>
-#include <memory>
-#include <vector>
+
+#include "raster/shape_buffers.h"
 
 class TEllipseRows {
  public:
   // The rectangle's top-left corner and its size (both at least 1), right/bottom excluded.
-  TEllipseRows(std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height);
+  // A small shape reads its rows from table, filled first unless it holds this size
+  // already; table must stay as it is while the shape is in use.
+  TEllipseRows(std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height, TEllipseTable& table);
 
   // Columns [l, r) covered on row y; false when the row holds no pixel of the ellipse.
   bool Row(std::int64_t y, std::int64_t& l, std::int64_t& r) const;
@@ -24,10 +26,7 @@ class TEllipseRows {
   std::int64_t ComputeHalfSpan(std::int64_t k) const;
 
   std::int64_t left_, top_, width_, height_;
-  // Inset per row for small shapes, from a cache of recent sizes. Held here as well, so that
-  // another shape made while this one is in use cannot take the cache's slot from under it.
-  std::shared_ptr<const std::vector<std::int32_t>> table_owner_;
-  const std::int32_t* table_ = nullptr;
+  const std::int32_t* table_ = nullptr;  // inset per row, for small shapes
 };
 
 // With u the half-span, row k covers columns [left + d, left + width - d), d = (width - 1 - u) / 2.

@@ -144,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(, WideLineCapsule,
                                            Segment{6, 6, 40, 30, 18}, Segment{40, 5, 8, 33, 12},
                                            Segment{10, 30, 13, 8, 14}, Segment{-30, -20, 70, 50, 9},
                                            Segment{24, 20, 24, 20, 18}, Segment{7, 31, 41, 9, 7},
-                                           Segment{20, 4, 22, 36, 15}, Segment{24, 20, 24, 20, 11}));
+                                           Segment{20, 4, 22, 36, 15}, Segment{24, 20, 24, 20, 11},
+                                           Segment{40, 12, 6, 12, 9}, Segment{30, 36, 30, 3, 10}));
 
 struct CapCase {
   int width, dx, dy;

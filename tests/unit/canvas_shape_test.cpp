@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <thread>
 
 #include "canvas_test_helpers.h"
 
@@ -44,26 +43,25 @@ TEST(Ellipse, OutlineIsTheRimOfTheFilledShape) {
 }
 
 // A wide outline uses two shapes at once (the grown and the shrunk ellipse); making the
-// second must not change the first, whatever shapes were drawn before on the thread.
+// second must not change the first, whatever shapes the canvas drew before.
 TEST(Ellipse, WideOutlineIsTheSameWhateverWasDrawnBefore) {
   auto draw = [](bool with_history) {
-    std::vector<std::string> out;
-    std::thread([&] {  // a thread of its own starts with no shapes remembered
-      TBitmap b(30, 30);
-      TCanvas& cv = b.Canvas();
-      if (with_history)
-        for (int size : {18, 10, 3, 4}) {
-          cv.Pen.Style = psClear;
-          cv.Ellipse(0, 0, size, size);
-        }
-      Fill(b, clWhite);
-      cv.Pen.Style = psSolid;
-      cv.Pen.Width = 8;
-      cv.Brush.SetColor(clRed);
-      cv.Ellipse(10, 10, 20, 20);
-      out = Picture(b);
-    }).join();
-    return out;
+    TBitmap b(30, 30);  // a canvas of its own keeps no rows of earlier shapes
+    TCanvas& cv = b.Canvas();
+    if (with_history)
+      for (int size : {18, 10, 3, 4}) {
+        cv.Pen.Style = psClear;
+        cv.Ellipse(0, 0, size, size);
+        cv.Pen.Style = psSolid;
+        cv.Pen.Width = 6;
+        cv.Ellipse(1, 1, size + 3, size + 1);
+      }
+    Fill(b, clWhite);
+    cv.Pen.Style = psSolid;
+    cv.Pen.Width = 8;
+    cv.Brush.SetColor(clRed);
+    cv.Ellipse(10, 10, 20, 20);
+    return Picture(b);
   };
   EXPECT_EQ(draw(true), draw(false));
 }
