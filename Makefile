@@ -6,7 +6,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
-PROGRAM = $(BUILD)/src/platform/qt/lumiscribe
+PROGRAM = $(BUILD)/src/app/lumiscribe
 
 .PHONY: deps test-deps bench-deps program build run demo test sanitize-test bench clean \
         fuzz fuzz-smoke fuzz-build bench-memory bench-peer bench-browse bench-latency docs
@@ -106,8 +106,8 @@ bench-browse: test-deps
 	cmake -S . -B $(BROWSE_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BROWSE_BUILD) -j $(JOBS) --target x11_shape_cost x11_browse_stall lumiscribe
 	-bench/browse/run.sh $(BROWSE_BUILD)/tests/x11/x11_shape_cost $(BROWSE_DISPLAY)
-	-bench/browse/stall.sh $(BROWSE_BUILD)/tests/x11/x11_browse_stall $(BROWSE_BUILD)/src/platform/qt/lumiscribe
-	bench/browse/program.sh $(BROWSE_BUILD)/src/platform/qt/lumiscribe
+	-bench/browse/stall.sh $(BROWSE_BUILD)/tests/x11/x11_browse_stall $(BROWSE_BUILD)/src/app/lumiscribe
+	bench/browse/program.sh $(BROWSE_BUILD)/src/app/lumiscribe
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz

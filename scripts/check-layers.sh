@@ -6,13 +6,12 @@
 #   2 src/core, src/interaction, src/shell          the form
 #   3 src/platform/qt                               the toolkit
 #   4 src/platform/x11, src/platform/wayland        one window system each; neither includes the other
+#   5 src/app                                       the program's entry: picks one window system
+# The toolkit layer reaches a window system only through its interface (window_system.h), and
+# names no window system's header either.
 # Usage: scripts/check-layers.sh [source root, default src]
 set -euo pipefail
 root="${1:-$(dirname "$0")/../src}"
-
-# Until the X11 session sits behind the window-system interface, the toolkit layer still
-# reaches into it; this exemption goes with that change.
-qt_may_use_x11=1
 
 layer_of() {  # a path below src/, as an include names it
   case "$1" in
@@ -21,6 +20,7 @@ layer_of() {  # a path below src/, as an include names it
     platform/x11/* | platform/wayland/*) echo 4 ;;
     platform/*) echo 1 ;;
     core/* | interaction/* | shell/*) echo 2 ;;
+    app/*) echo 5 ;;
     *) echo -1 ;;
   esac
 }
@@ -56,9 +56,7 @@ while IFS= read -r -d '' file; do
       to=$(layer_of "$target")
       [ "$to" -lt 0 ] && continue
       if [ "$to" -gt "$from" ]; then
-        if ! { [ "$qt_may_use_x11" = 1 ] && [ "$from" = 3 ] && [ "$(window_system_of "$target")" = x11 ]; }; then
-          fail "$where: points up from layer $from to layer $to"
-        fi
+        fail "$where: points up from layer $from to layer $to"
       fi
       a=$(window_system_of "$rel")
       b=$(window_system_of "$target")
@@ -72,7 +70,7 @@ while IFS= read -r -d '' file; do
       esac
       if [ "$from" -le 2 ]; then
         fail "$where: a toolkit or window-system header below the toolkit layer"
-      elif [ "$from" = 3 ] && [ "$qt_may_use_x11" != 1 ]; then
+      elif [ "$from" = 3 ]; then
         case "$target" in
           xcb/* | X11/* | wayland-* | xkbcommon/*) fail "$where: a window-system header in the toolkit layer" ;;
         esac

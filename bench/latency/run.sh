@@ -2,7 +2,7 @@
 # Ink latency: from a pointer move of a held stroke to the ink on the screen, ours beside a peer
 # annotation tool (Debian's gromit-mpx) driven the same way, on a private Xvfb each.
 #
-#   bench/latency/run.sh [LUMISCRIBE]        (default build/src/platform/qt/lumiscribe)
+#   bench/latency/run.sh [LUMISCRIBE]        (default build/src/app/lumiscribe)
 #
 # xstrokes (bench/peer/xstrokes.c) holds button 1 and moves the pointer along a snake path, one
 # move LATENCY_PACE_US after the last one's ink showed; after each move it reads the root
@@ -14,7 +14,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-ours=$(realpath "${1:-build/src/platform/qt/lumiscribe}")
+ours=$(realpath "${1:-build/src/app/lumiscribe}")
 peer_command=${PEER_COMMAND:-gromit-mpx --active}
 sizes=${LATENCY_SIZES:-1920x1080 3840x2160}
 modes=${LATENCY_MODES:-none picom}

@@ -14,7 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../tests/support/xvfb.sh
 . "$here/../../tests/support/xvfb.sh"
 mode=${1:-perf}
-program=$(realpath "${2:-build/src/platform/qt/lumiscribe}")
+program=$(realpath "${2:-build/src/app/lumiscribe}")
 size=${PROFILE_SIZE:-1920x1080}
 strokes=${PROFILE_STROKES:-50}
 moves=${PROFILE_MOVES:-100}

@@ -2,7 +2,7 @@
 # The whole program against a peer annotation tool (Debian's gromit-mpx), each on a
 # private Xvfb, driven by the same scripted strokes through XTest.
 #
-#   bench/peer/run.sh [LUMISCRIBE]        (default build/src/platform/qt/lumiscribe)
+#   bench/peer/run.sh [LUMISCRIBE]        (default build/src/app/lumiscribe)
 #
 # Per screen size and program it measures:
 #   start-up     from the program's start to its first composed frame on screen. Ours:
@@ -23,7 +23,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../tests/support/xvfb.sh
 . "$here/../../tests/support/xvfb.sh"
-ours=$(realpath "${1:-build/src/platform/qt/lumiscribe}")
+ours=$(realpath "${1:-build/src/app/lumiscribe}")
 peer_command=${PEER_COMMAND:-gromit-mpx --active}
 sizes=${PEER_SIZES:-1920x1080 3840x2160}
 strokes=${PEER_STROKES:-200}

@@ -9,7 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/qt/platform_choice.h"
+#include "app/platform_choice.h"
+#include "platform/wayland/wayland_globals.h"
 #include "support/process.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/qt/qt_desktop.h"
+#include "platform/qt/qt_only_window_system.h"
 
 namespace {
 
@@ -70,7 +71,8 @@ TEST(ClosingQuestion, YesStandsLeftOfNoOnEveryPlatformsButtonOrder) {
   } platforms[] = {{"Windows", QDialogButtonBox::WinLayout},   {"macOS", QDialogButtonBox::MacLayout},
                    {"KDE", QDialogButtonBox::KdeLayout},       {"GNOME", QDialogButtonBox::GnomeLayout},
                    {"Android", QDialogButtonBox::AndroidLayout}};
-  QtDesktop desktop;
+  QtOnlyWindowSystem system;
+  QtDesktop desktop(system);
   for (const auto& p : platforms) {
     SCOPED_TRACE(p.name);
     QApplication::setStyle(new ButtonLayoutStyle(p.layout));

@@ -10,6 +10,7 @@
 #include "fakes/fake_desktop.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_desktop.h"
+#include "platform/qt/qt_only_window_system.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class DesktopCursor : public testing::Test {
  protected:
   void SetUp() override {
     form_.SetBounds(0, 0, 200, 100);
-    window_ = std::make_unique<MainWindow>(form_, desktop_.eventFilter());
+    window_ = std::make_unique<MainWindow>(form_, system_);
     desktop_.attachWindow(window_.get());
     ASSERT_TRUE(desktop_.LoadCursor(crPen, "CURSOR3"));
     ASSERT_TRUE(desktop_.LoadCursor(crEraser, "CURSOR2"));
@@ -40,7 +41,8 @@ class DesktopCursor : public testing::Test {
 
   FakeDesktop fake_;
   TForm1 form_{fake_};
-  QtDesktop desktop_;
+  QtOnlyWindowSystem system_;
+  QtDesktop desktop_{system_};
   std::unique_ptr<MainWindow> window_;
 };
 

@@ -11,7 +11,7 @@
 #include "fakes/fake_desktop.h"
 #include "platform/qt/bit_btn.h"
 #include "platform/qt/main_window.h"
-#include "platform/qt/native_event_filter.h"
+#include "platform/qt/qt_only_window_system.h"
 #include "platform/qt/owner_draw_combo.h"
 #include "platform/qt/toolbar_widget.h"
 
@@ -32,7 +32,7 @@ class KeyRoute : public testing::Test {
       pressed_.push_back({key, shift});
       if (key == vkZ) key = 0;  // taken
     };
-    window_ = std::make_unique<MainWindow>(form_, filter_);
+    window_ = std::make_unique<MainWindow>(form_, system_);
     window_->show();
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
@@ -41,7 +41,7 @@ class KeyRoute : public testing::Test {
 
   FakeDesktop desktop_;
   TForm1 form_{desktop_};
-  NativeEventFilter filter_;
+  QtOnlyWindowSystem system_;
   std::unique_ptr<MainWindow> window_;
   std::vector<Pressed> pressed_;
 };

@@ -11,7 +11,7 @@
 #include "fakes/fake_desktop.h"
 #include "platform/qt/loupe_widget.h"
 #include "platform/qt/main_window.h"
-#include "platform/qt/native_event_filter.h"
+#include "platform/qt/qt_only_window_system.h"
 #include "platform/qt/owner_draw_combo.h"
 #include "platform/qt/picture_widget.h"
 #include "platform/qt/toolbar_widget.h"
@@ -27,7 +27,7 @@ class Window : public testing::Test {
     form_.Image1.OnMouseMove = nullptr;
     form_.Image1.OnMouseUp = nullptr;
     form_.Image1.OnMouseDown = nullptr;
-    window_ = std::make_unique<MainWindow>(form_, filter_);
+    window_ = std::make_unique<MainWindow>(form_, system_);
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
   }
@@ -35,7 +35,7 @@ class Window : public testing::Test {
 
   FakeDesktop desktop_;
   TForm1 form_{desktop_};
-  NativeEventFilter filter_;
+  QtOnlyWindowSystem system_;
   std::unique_ptr<MainWindow> window_;
 };
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/live_keys.h"
 #include "platform/qt/picture_widget.h"
+#include "platform/qt/qt_only_window_system.h"
 
 namespace {
 
@@ -160,12 +160,13 @@ TEST_F(PictureInput, KeysAndButtonsHeldMakeTheShiftState) {
 }
 
 // A move's handler gets the keys of that move in its shift state; the keyboard's live state,
-// which the loupe reads, is asked of the keyboard and not taken from the move. Here there is
-// no X server to ask, so no key reads as down, whatever the moves carry.
+// which the loupe reads, is asked of the window system and not taken from the move. Here there
+// is no keyboard to ask, so no key reads as down, whatever the moves carry.
 TEST_F(PictureInput, LiveKeysAreNotTakenFromTheMoveBeingHandled) {
+  QtOnlyWindowSystem system;
   std::vector<std::pair<TShiftState, std::pair<bool, bool>>> seen;  // the move's keys, (shift, ctrl) read live
   image_.OnMouseMove = [&](TObject*, TShiftState s, int, int) {
-    seen.push_back({s & (ssShift | ssCtrl), {LiveKeyDown(TKey::Shift), LiveKeyDown(TKey::Ctrl)}});
+    seen.push_back({s & (ssShift | ssCtrl), {system.KeyDown(TKey::Shift), system.KeyDown(TKey::Ctrl)}});
   };
   Send(QEvent::MouseMove, QPoint(5, 4), Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
   Send(QEvent::MouseMove, QPoint(6, 4), Qt::NoButton, Qt::NoButton, Qt::ControlModifier | Qt::ShiftModifier);

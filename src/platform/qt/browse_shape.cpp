@@ -12,7 +12,7 @@ TRect ToTRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(),
 
 }  // namespace
 
-BrowseShape::BrowseShape(std::unique_ptr<X11KeyShape> shape, bool composited, WindowPixels& pixels)
+BrowseShape::BrowseShape(std::unique_ptr<KeyShape> shape, bool composited, WindowPixels& pixels)
     : shape_(std::move(shape)), composited_(composited), pixels_(pixels) {
   timer_.setSingleShot(true);
   timer_.setInterval(0);

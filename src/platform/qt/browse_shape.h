@@ -10,14 +10,14 @@
 
 #include "raster/color.h"
 #include "platform/qt/window_pixels.h"
-#include "platform/x11/x11_key_shape.h"
+#include "platform/qt/key_shape.h"
 
 class BrowseShape : public QObject {
   Q_OBJECT
 
  public:
   // shape: nullptr where the window system has no shapes (the key then does nothing).
-  BrowseShape(std::unique_ptr<X11KeyShape> shape, bool composited, WindowPixels& pixels);
+  BrowseShape(std::unique_ptr<KeyShape> shape, bool composited, WindowPixels& pixels);
   ~BrowseShape() override;
 
   void setKeyed(bool keyed, TPixel key);
@@ -46,7 +46,7 @@ class BrowseShape : public QObject {
  private:
   void schedule();
 
-  std::unique_ptr<X11KeyShape> shape_;
+  std::unique_ptr<KeyShape> shape_;
   bool composited_;
   WindowPixels& pixels_;
   bool keyed_ = false;

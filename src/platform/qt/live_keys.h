@@ -7,19 +7,15 @@
 
 #include "platform/desktop.h"
 
-// True when either key of the kind is down at this moment, asked of the X server (the keys a
-// pointer event carries are the keyboard's at the time of that event, and are not used);
-// false when it cannot be asked.
-bool LiveKeyDown(TKey key);
-
-// The same state, asked at most once in each pass of the event loop: the loupe asks for Ctrl
+// The keyboard's state, asked at most once in each pass of the event loop: the loupe asks for Ctrl
 // at every pointer move, and moves that queued up while the program was busy are then
 // handled with one round trip to the server instead of one each. A pass starts when the
 // loop wakes for new events, so a key pressed while the program waited counts at once.
-// Made once the application object exists; read: how a key is asked (tests give their own).
+// Made once the application object exists; read: how a key is asked of the window system (the
+// keys a pointer event carries are the keyboard's at the time of that event, and are not used).
 class LiveKeys {
  public:
-  explicit LiveKeys(std::function<bool(TKey)> read = LiveKeyDown);
+  explicit LiveKeys(std::function<bool(TKey)> read);
   ~LiveKeys();
   LiveKeys(const LiveKeys&) = delete;
   LiveKeys& operator=(const LiveKeys&) = delete;

@@ -13,24 +13,21 @@
 #include "platform/qt/key_clear_effect.h"
 #include "platform/qt/loupe_widget.h"
 #include "platform/qt/mouse_mapping.h"
-#include "platform/qt/native_event_filter.h"
 #include "platform/qt/page_warmup.h"
 #include "platform/qt/picture_widget.h"
 #include "platform/qt/primary_screen_watch.h"
 #include "platform/qt/toolbar_widget.h"
 #include "platform/qt/widget_geometry.h"
 #include "platform/qt/window_pixels.h"
-#include "platform/x11/x11_connection.h"
-#include "platform/x11/x11_key_shape.h"
-#include "platform/x11/x11_see_through_watch.h"
-#include "platform/x11/x11_window_state.h"
+#include "platform/qt/window_system.h"
 
-MainWindow::MainWindow(TForm1& form, NativeEventFilter& filter)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), form_(form) {
-  const bool x11 = X11Connection() != nullptr;
+MainWindow::MainWindow(TForm1& form, WindowSystem& system)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      form_(form),
+      system_(system) {
   // With a compositing manager the see-through comes from the window's alpha, which needs
   // an ARGB window: decided before the native window exists.
-  argb_ = composited_ = x11 && X11CompositorRunning();
+  argb_ = composited_ = system_.CompositorRunning();
   if (argb_) setAttribute(Qt::WA_TranslucentBackground);
   setWindowTitle(QString::fromStdString(form_.Caption));
   setAttribute(Qt::WA_QuitOnClose, false);  // the event loop ends in closeForGood only
@@ -40,8 +37,9 @@ MainWindow::MainWindow(TForm1& form, NativeEventFilter& filter)
   syncFromForm();
 
   // The native window from the start: hiding, the shape and staying on top address it.
-  const WId id = winId();
-  createShape(x11, id);
+  winId();
+  system_.AttachWindow(*this);
+  createShape();
 
   // The form covers the changed screen again; the window then goes where the screen lies now,
   // which is the toolkit's to know (a screen that only moved leaves the form's bounds alone).
@@ -50,7 +48,7 @@ MainWindow::MainWindow(TForm1& form, NativeEventFilter& filter)
     syncFromForm();
   });
 
-  if (x11) watchX11(filter, id);
+  watchWindowSystem();
 }
 
 void MainWindow::createChildren() {
@@ -71,12 +69,10 @@ void MainWindow::createChildren() {
   }
 }
 
-void MainWindow::createShape(bool x11, WId id) {
+void MainWindow::createShape() {
   pixels_ = std::make_unique<WindowPixels>(form_.Image1, form_.Image2);
   pixels_->setSize(form_.Width(), form_.Height());
-  shape_ = std::make_unique<BrowseShape>(
-      x11 ? std::make_unique<X11KeyShape>(static_cast<xcb_window_t>(id), composited_) : nullptr, composited_,
-      *pixels_);
+  shape_ = std::make_unique<BrowseShape>(system_.MakeKeyShape(composited_), composited_, *pixels_);
   shape_->grabToolbar = [this](QImage& image, QRect& at) {
     if (!toolbar_->isVisible()) return;
     grabbing_toolbar_ = true;  // grabbing paints the toolbar once more: not a change
@@ -94,32 +90,19 @@ void MainWindow::createShape(bool x11, WId id) {
   watchToolbar(toolbar_);
 }
 
-void MainWindow::watchX11(NativeEventFilter& filter, WId id) {
-  const auto window = static_cast<xcb_window_t>(id);
-  stay_on_top_ = std::make_unique<X11StayOnTop>(window);
-  see_through_watch_ = std::make_unique<X11SeeThroughWatch>(window);
-  QPointer<MainWindow> self(this);
-  filter.add([self](const xcb_generic_event_t* event) {
-    if (!self) return false;
-    if (self->stay_on_top_) self->stay_on_top_->Handle(event);
-    switch (self->see_through_watch_->Classify(event)) {
-      case X11SeeThroughWatch::Change::kParent:
-        self->shape_->setAgain();
-        break;
-      case X11SeeThroughWatch::Change::kShapeRemoved:
-        self->shape_->frameShapeRemoved();
-        break;
-      case X11SeeThroughWatch::Change::kCompositor:
-        self->compositorChanged();
-        break;
-      case X11SeeThroughWatch::Change::kNone:
-        break;
-    }
-    return false;
-  });
+void MainWindow::watchWindowSystem() {
+  system_.reports.parentChanged = [this] { shape_->setAgain(); };
+  system_.reports.frameShapeRemoved = [this] { shape_->frameShapeRemoved(); };
+  system_.reports.compositorChanged = [this] { compositorChanged(); };
 }
 
-MainWindow::~MainWindow() { form_.OnStateChange = nullptr; }
+MainWindow::~MainWindow() {
+  form_.OnStateChange = nullptr;
+  system_.reports.parentChanged = nullptr;
+  system_.reports.frameShapeRemoved = nullptr;
+  system_.reports.compositorChanged = nullptr;
+  system_.DetachWindow();
+}
 
 void MainWindow::warmBackingStore() {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -139,7 +122,7 @@ void MainWindow::warmBackingStore() {
 
 void MainWindow::compositorChanged() {
   // A window made without alpha keeps the shape that works with or without a compositor.
-  const bool composited = argb_ && X11CompositorRunning();
+  const bool composited = argb_ && system_.CompositorRunning();
   if (composited == composited_) return;
   composited_ = composited;
   paint_key_.clear = composited_ && keyed_;
@@ -205,10 +188,9 @@ void MainWindow::applyTransparency(const TWindowTransparency& state) {
   const bool hidden = state.AlphaBlend && state.AlphaBlendValue == 0;
   const bool keyed = state.TransparentColor;
   const TPixel key = ToPixel(state.TransparentColorValue);
-  const xcb_window_t id = X11Connection() ? static_cast<xcb_window_t>(winId()) : 0;
   if (hidden && !hidden_) {
     hidden_ = true;
-    if (id) X11SetHidden(id, true);
+    system_.SetHidden(true);
     shape_->setHidden(true);
   }
   if (keyed != keyed_ || (keyed && key != paint_key_.key)) {
@@ -220,7 +202,7 @@ void MainWindow::applyTransparency(const TWindowTransparency& state) {
   update();  // the whole window, children included, shows the new state
   if (!hidden && hidden_) {
     hidden_ = false;
-    if (id) X11SetHidden(id, false);
+    system_.SetHidden(false);
     shape_->setHidden(false);
   }
 }

@@ -13,9 +13,7 @@ class LoupeWidget;
 class ToolbarWidget;
 class BrowseShape;
 class WindowPixels;
-class X11StayOnTop;
-class X11SeeThroughWatch;
-class NativeEventFilter;
+class WindowSystem;
 class KeyClearEffect;
 class PageWarmup;
 class PrimaryScreenWatch;
@@ -24,8 +22,8 @@ class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // filter: where the window hooks in what it must see of the X events.
-  MainWindow(TForm1& form, NativeEventFilter& filter);
+  // system: the window system it shows on, for as long as the window lives.
+  MainWindow(TForm1& form, WindowSystem& system);
   ~MainWindow() override;
 
   void applyTransparency(const TWindowTransparency& state);
@@ -52,11 +50,10 @@ class MainWindow : public QWidget {
  private:
   // The picture, the loupe above it and the toolbar above both.
   void createChildren();
-  // The window's pixels and the see-through shape made from them (x11: with the X11 shape
-  // of native window id).
-  void createShape(bool x11, WId id);
-  // Hooks the window into the X events it must see: staying on top, the see-through's watch.
-  void watchX11(NativeEventFilter& filter, WId id);
+  // The window's pixels and the see-through shape made from them.
+  void createShape();
+  // Answers what the window system reports of the window's see-through.
+  void watchWindowSystem();
   void syncFromForm();
   void watchToolbar(QWidget* widget);
   // A compositing manager came or went: the see-through follows.
@@ -66,6 +63,7 @@ class MainWindow : public QWidget {
   void warmBackingStore();
 
   TForm1& form_;
+  WindowSystem& system_;
   bool argb_ = false;        // the window has alpha: a compositing manager ran at its creation
   bool composited_ = false;  // ...and one runs now: key pixels are painted clear, not shaped away
   PaintKey paint_key_;
@@ -79,8 +77,6 @@ class MainWindow : public QWidget {
   KeyClearEffect* toolbar_effect_ = nullptr;  // only with a compositing manager
   std::unique_ptr<WindowPixels> pixels_;
   std::unique_ptr<BrowseShape> shape_;
-  std::unique_ptr<X11StayOnTop> stay_on_top_;
-  std::unique_ptr<X11SeeThroughWatch> see_through_watch_;
   bool shown_ = false;
   std::unique_ptr<PageWarmup> page_warmup_;  // done before anything paints
   std::unique_ptr<PrimaryScreenWatch> screen_watch_;

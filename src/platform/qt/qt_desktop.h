@@ -1,5 +1,5 @@
 #pragma once
-// The desktop services of the form on X11 through Qt and a few xcb calls.
+// The desktop services of the form through Qt and the window system it runs on.
 #include <QCursor>
 #include <QWidget>
 #include <functional>
@@ -12,14 +12,13 @@
 
 class MainWindow;
 class PortalScreenshot;
-class X11HotKey;
-class X11UserTime;
-class NativeEventFilter;
+class WindowSystem;
 
 class QtDesktop : public Desktop {
  public:
-  // After the application object exists; installs its native event filter there.
-  QtDesktop();
+  // After the application object exists; system: the window system chosen at start, for as
+  // long as this object lives.
+  explicit QtDesktop(WindowSystem& system);
   ~QtDesktop() override;
 
   // The window whose services the form asks for (cursor, transparency, refresh, close).
@@ -53,16 +52,15 @@ class QtDesktop : public Desktop {
   bool WritePng(const TBitmap& b, bool keyTransparent, const std::string& path) override;
   void Notify(const std::string& summary, const std::string& body) override;
 
-  NativeEventFilter& eventFilter() { return *filter_; }
-
  private:
+  // The primary screen's rectangle on the whole screen, in device pixels.
+  QRect PrimaryScreenDeviceRect();
+
+  WindowSystem& system_;
   MainWindow* window_ = nullptr;
-  std::unique_ptr<PortalScreenshot> portal_;  // null: the screen is read from the X server
-  std::unique_ptr<X11HotKey> hot_key_;
+  std::unique_ptr<PortalScreenshot> portal_;  // null: the window system reads the screen
   int hot_key_id_ = 0;
-  std::unique_ptr<NativeEventFilter> filter_;
   LiveKeys keys_;
-  std::unique_ptr<X11UserTime> user_time_;  // of the input that asks for the focus
   std::map<int, QCursor> cursors_;
   // The cursor last given to the window: the form asks for it on every pointer move, and each
   // change costs a request to the X server and a flush.

@@ -1,9 +1,8 @@
-// The compositor's globals, listed for the choice of route at start.
+#include "platform/wayland/wayland_globals.h"
+
 #include <wayland-client.h>
 
 #include <memory>
-
-#include "platform/qt/platform_choice.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "raster/color.h"
 #include "raster/geometry.h"
 #include "platform/colorkey_region.h"  // KeyPixelSource, KeyMaskMemory
+#include "platform/qt/key_shape.h"
 #include "platform/x11/x11_connection.h"
 
 // Without a compositing manager the bounding shape holds at most kBoundingBudget rectangles: the
@@ -17,7 +18,7 @@
 // shape is a coarser cover of the ink (key pixels near the ink then show the key colour), and the
 // exact region goes into the input shape, which costs the server no such pass: clicks still pass
 // exactly at the key pixels.
-class X11KeyShape {
+class X11KeyShape : public KeyShape {
  public:
   static constexpr std::size_t kBoundingBudget = 10000;
 
@@ -29,14 +30,13 @@ class X11KeyShape {
   X11KeyShape(const X11KeyShape&) = delete;
   X11KeyShape& operator=(const X11KeyShape&) = delete;
 
-  void SetAll(const KeyPixelSource& src, TPixel key);              // whole window
-  // Only area changed; nothing is sent when its see-through pixels are the same as before.
-  void Update(const KeyPixelSource& src, TPixel key, TRect area);
-  void Clear();  // no shape at all: the whole window opaque and clickable
+  void SetAll(const KeyPixelSource& src, TPixel key) override;
+  // Nothing is sent when the area's see-through pixels are the same as before.
+  void Update(const KeyPixelSource& src, TPixel key, TRect area) override;
+  void Clear() override;
   // The bounding shape is a cover coarser than the ink (the input shape then carries the ink).
   bool Coarse() const { return coarse_; }
-  // A compositing manager came or went: the shape set from now on is of the other kind.
-  void SetComposited(bool composited) { composited_ = composited; }
+  void SetComposited(bool composited) override { composited_ = composited; }
 
  private:
   // The window that carries the shapes, and where our window lies in it: the window itself, or

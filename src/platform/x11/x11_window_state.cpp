@@ -204,6 +204,31 @@ void X11StayOnTop::RaiseOver(xcb_window_t over) {
   X11DiscardErrors(connection_, {xcb_configure_window_checked(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above)});
 }
 
+bool X11StayOnTop::Other(xcb_window_t event_window, xcb_window_t w) const {
+  return event_window == root_ && w != window_ && !IsOurs(w);
+}
+
+void X11StayOnTop::OnMap(const xcb_map_notify_event_t& map) {
+  if (!Other(map.event, map.window) || map.override_redirect) return;
+  if (map.window == yielded_to_) yielded_to_ = 0;  // mapped anew: a newcomer again
+  if (Reparented()) return;  // a window manager keeps the stacking
+  RaiseOver(map.window);
+}
+
+// Every move and restacking of the root's children: only one that leaves another program's
+// window above ours counts.
+void X11StayOnTop::OnConfigure(const xcb_configure_notify_event_t& configure) {
+  if (!Other(configure.event, configure.window) || configure.override_redirect) return;
+  if (Reparented() || !Above(configure.window)) return;
+  RaiseOver(configure.window);
+}
+
+void X11StayOnTop::OnCirculate(const xcb_circulate_notify_event_t& circulate) {
+  if (!Other(circulate.event, circulate.window) || circulate.place != XCB_PLACE_ON_TOP) return;
+  if (Reparented() || OverrideRedirect(circulate.window)) return;
+  RaiseOver(circulate.window);
+}
+
 void X11StayOnTop::Handle(const xcb_generic_event_t* e) {
   if (!e || !connection_ || !window_) return;
   switch (e->response_type & 0x7f) {
@@ -213,34 +238,12 @@ void X11StayOnTop::Handle(const xcb_generic_event_t* e) {
       if (reparent->window == window_) parent_ = reparent->parent;
       return;
     }
-    case XCB_MAP_NOTIFY: {
-      const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(e);
-      if (map->event != root_ || map->window == window_ || map->override_redirect || IsOurs(map->window)) return;
-      if (map->window == yielded_to_) yielded_to_ = 0;  // mapped anew: a newcomer again
-      if (Reparented()) return;  // a window manager keeps the stacking
-      RaiseOver(map->window);
-      return;
-    }
-    case XCB_CONFIGURE_NOTIFY: {
-      // Every move and restacking of the root's children: only one that leaves another
-      // program's window above ours counts.
-      const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
-      if (configure->event != root_ || configure->window == window_ || configure->override_redirect ||
-          IsOurs(configure->window))
-        return;
-      if (Reparented() || !Above(configure->window)) return;
-      RaiseOver(configure->window);
-      return;
-    }
-    case XCB_CIRCULATE_NOTIFY: {
-      const auto* circulate = reinterpret_cast<const xcb_circulate_notify_event_t*>(e);
-      if (circulate->event != root_ || circulate->place != XCB_PLACE_ON_TOP || circulate->window == window_ ||
-          IsOurs(circulate->window))
-        return;
-      if (Reparented() || OverrideRedirect(circulate->window)) return;
-      RaiseOver(circulate->window);
-      return;
-    }
+    case XCB_MAP_NOTIFY:
+      return OnMap(*reinterpret_cast<const xcb_map_notify_event_t*>(e));
+    case XCB_CONFIGURE_NOTIFY:
+      return OnConfigure(*reinterpret_cast<const xcb_configure_notify_event_t*>(e));
+    case XCB_CIRCULATE_NOTIFY:
+      return OnCirculate(*reinterpret_cast<const xcb_circulate_notify_event_t*>(e));
     default:
       return;
   }

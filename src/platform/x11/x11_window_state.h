@@ -62,6 +62,11 @@ class X11StayOnTop {
 
  private:
   bool IsOurs(xcb_window_t w) const;
+  // w, reported on the root (event_window), is another program's window.
+  bool Other(xcb_window_t event_window, xcb_window_t w) const;
+  void OnMap(const xcb_map_notify_event_t& map);
+  void OnConfigure(const xcb_configure_notify_event_t& configure);
+  void OnCirculate(const xcb_circulate_notify_event_t& circulate);
   bool Reparented() const;
   // w, a child of the root, lies above the window in the stacking order.
   bool Above(xcb_window_t w) const;

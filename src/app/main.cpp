@@ -1,41 +1,30 @@
 // Lumiscribe: draw over a snapshot of the screen, or over the live desktop in browse mode.
+// The program's entry: the one place that knows every window system, and picks one.
 #include <QApplication>
 #include <QIcon>
 #include <QSessionManager>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "app/platform_choice.h"
+#include "app/window_systems.h"
 #include "core/form.h"
 #include "platform/qt/command_line.h"
-#include "platform/qt/display_check.h"
 #include "platform/qt/event_dispatch.h"
-#include "platform/qt/log_filter.h"
 #include "platform/qt/main_window.h"
-#include "platform/qt/platform_choice.h"
 #include "platform/qt/qt_desktop.h"
 #include "platform/qt/session_bus_client.h"
 #include "platform/qt/session_bus_service.h"
-#include "platform/x11/x11_clipboard_keeper.h"
+#include "platform/qt/window_system.h"
+#include "platform/wayland/wayland_globals.h"
 
 namespace {
 
-// Whether Qt will talk to an X server (the default) rather than another platform.
-bool UsesX11(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0) {
-      const char* name = argv[i][9] == '=' ? argv[i] + 10 : (i + 1 < argc ? argv[i + 1] : "");
-      return std::strncmp(name, "xcb", 3) == 0;
-    }
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  return !platform || !*platform || std::strncmp(platform, "xcb", 3) == 0;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  const CommandLine line = ParseCommandLine(argc, argv);
+// What a start does before it needs a display: a command line that only asks something of the
+// running program, or of none, is answered here. Its exit status, or nullopt to go on and run.
+std::optional<int> AnswerWithoutDisplay(const CommandLine& line) {
   if (line.action == CommandLine::Action::Remote) {
     // The running program does it; this process needs no display for that.
     const RemoteAnswer answer = AskRunningProgram(line.remote);
@@ -45,27 +34,11 @@ int main(int argc, char** argv) {
   } else if (line.action != CommandLine::Action::Run) {
     return RunCommandLineAction(line);
   }
-  std::string no_platform;
-  if (!SettlePlatform(line, no_platform)) {
-    std::fprintf(stderr, "lumiscribe: %s\n", no_platform.c_str());
-    return 1;
-  }
-  if (UsesX11(argc, argv)) {
-    std::string why;
-    if (!X11DisplayReachable(why)) {
-      std::fprintf(stderr, "lumiscribe: %s\n", why.c_str());
-      return 1;
-    }
-  }
-  // The session's compositor is asked once, before the toolkit connects anywhere.
-  SessionFacts session = ReadSessionVariables();
-  if (NamesWaylandSession(session)) session.globals = ListWaylandGlobals();
-  const SessionRoute route = RouteTaken(ChooseSessionRoute(session));
+  return std::nullopt;
+}
 
-  InstallLogFilter();
-  // The picture is shown pixel for pixel: no scaling for the screen's dots per inch.
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-  QApplication app(argc, argv);
+// The toolkit's settings that hold for the whole run, once the application object exists.
+void SetUpApplication() {
   // Every pointer move is a point of the stroke: Qt must not merge queued moves. Set once
   // the application exists: the X11 platform, loaded by its constructor, turns merging on.
   QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
@@ -77,23 +50,28 @@ int main(int argc, char** argv) {
   QIcon icon;
   for (int size : {24, 48, 128}) icon.addFile(QStringLiteral(":/icons/lumiscribe-%1.png").arg(size));
   QApplication::setWindowIcon(icon);
+}
 
-  // One Lumiscribe per session, decided before anything shows or reads the screen: a start
-  // that finds one running passes its action on (a plain start brings that one to the front)
-  // and ends. A claim lost to one that just closed is tried once more. Without a session
-  // bus the program runs all the same, out of reach of other processes.
-  SessionBusService bus(TForm1::RemoteActionNames());
+// One Lumiscribe per session, decided before anything shows or reads the screen: a start that
+// finds one running passes its action on (a plain start brings that one to the front) and ends,
+// with the exit status returned. A claim lost to one that just closed is tried once more.
+// Without a session bus the program runs all the same, out of reach of other processes.
+std::optional<int> ClaimSession(SessionBusService& bus, const CommandLine& line) {
   for (int attempt = 0; bus.claim() == SessionBusService::Claim::Taken; ++attempt) {
     const bool plain = line.action != CommandLine::Action::Remote;
     const RemoteAnswer answer = AskRunningProgram(plain ? "activate" : line.remote);
     if (answer.outcome != RemoteAnswer::Outcome::NoProgram || attempt > 0) return ReportRemoteAnswer(answer);
   }
+  return std::nullopt;
+}
 
-  QtDesktop desktop;
+// The form in its window, until the window closes for good; the event loop's status.
+int RunForm(QApplication& app, SessionBusService& bus, SessionRoute route, WindowSystem& system) {
+  QtDesktop desktop(system);
   // XWayland hands out no pixels of other clients' windows: the desktop portal does.
   if (route == SessionRoute::XWayland) desktop.captureThroughPortal();
   TForm1 form(desktop);
-  MainWindow window(form, desktop.eventFilter());
+  MainWindow window(form, system);
   desktop.attachWindow(&window);
   desktop.hotKeyPressed = [&form](int id) {
     RunHandler([&] { form.WMHotKey({WM_HOTKEY, id, 0}); });
@@ -112,8 +90,40 @@ int main(int argc, char** argv) {
   // Just before the window first shows; a failure here is reported and the window still shows.
   RunHandler([&] { form.FormShow(&form); });
   window.show();
-  const int status = app.exec();
+  return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const CommandLine line = ParseCommandLine(argc, argv);
+  if (const std::optional<int> status = AnswerWithoutDisplay(line)) return *status;
+  std::string why;
+  if (!SettlePlatform(line, why)) {
+    std::fprintf(stderr, "lumiscribe: %s\n", why.c_str());
+    return 1;
+  }
+  const WindowSystemRow* row = ChooseWindowSystem(argc, argv);
+  if (row && !row->reachable(why)) {
+    std::fprintf(stderr, "lumiscribe: %s\n", why.c_str());
+    return 1;
+  }
+  // The session's compositor is asked once, before the toolkit connects anywhere.
+  SessionFacts session = ReadSessionVariables();
+  if (NamesWaylandSession(session)) session.globals = ListWaylandGlobals();
+  const SessionRoute route = RouteTaken(ChooseSessionRoute(session));
+
+  if (row) row->prepare();
+  // The picture is shown pixel for pixel: no scaling for the screen's dots per inch.
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  QApplication app(argc, argv);
+  SetUpApplication();
+  SessionBusService bus(TForm1::RemoteActionNames());
+  if (const std::optional<int> status = ClaimSession(bus, line)) return *status;
+
+  const std::unique_ptr<WindowSystem> system = MakeWindowSystem(row);
+  const int status = RunForm(app, bus, route, *system);
   bus.release();  // before the clipboard is handed on: a new start must not find this one
-  X11KeepClipboardAfterExit();
+  system->KeepClipboardAfterExit();
   return status;
 }

@@ -41,8 +41,3 @@ SessionRoute ChooseSessionRoute(const SessionFacts& facts);
 // The route this build takes for the one chosen: the overlay is not there yet, and its
 // compositors run the window on XWayland as well.
 SessionRoute RouteTaken(SessionRoute chosen);
-
-// The names of the globals the compositor of this session (WAYLAND_DISPLAY, or the default
-// socket) offers, from one roundtrip on a connection of its own; nullopt when it cannot be
-// reached. Defined by the Wayland layer (src/platform/wayland), which the program links.
-std::optional<std::vector<std::string>> ListWaylandGlobals();

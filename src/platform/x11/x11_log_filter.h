@@ -4,4 +4,4 @@
 // xcb platform does not know and reports at each start. The state itself reaches Qt through
 // the WM_STATE property, so the message carries nothing to handle. Everything else passes
 // to the handler that was there before.
-void InstallLogFilter();
+void InstallX11LogFilter();

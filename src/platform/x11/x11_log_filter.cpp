@@ -1,4 +1,4 @@
-#include "platform/qt/log_filter.h"
+#include "platform/x11/x11_log_filter.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -23,4 +23,4 @@ void Filter(QtMsgType type, const QMessageLogContext& context, const QString& me
 
 }  // namespace
 
-void InstallLogFilter() { previous = qInstallMessageHandler(Filter); }
+void InstallX11LogFilter() { previous = qInstallMessageHandler(Filter); }
