@@ -1,0 +1,106 @@
+// The program on XWayland in a headless sway session: its frozen picture is the screen as the
+// compositor shows it, and a later snapshot leaves the program's own window out.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <fstream>
+#include <string>
+
+#include "support/wait.h"
+#include "sway_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The toolbar lies at the screen's top-left corner when the program starts; this holds it.
+const QRect kToolbarArea(0, 0, 320, 40);
+
+QImage Load(const std::string& path) { return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32); }
+
+// Where two pictures differ outside the toolbar's area, as "x,y: a != b"; "" when nowhere.
+std::string DifferenceOutsideToolbar(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return "the sizes differ";
+  int count = 0;
+  std::string first;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (!kToolbarArea.contains(x, y) && a.pixel(x, y) != b.pixel(x, y)) {
+        if (count++ == 0)
+          first = std::to_string(x) + "," + std::to_string(y) + ": " + QColor(a.pixel(x, y)).name().toStdString() +
+                  " != " + QColor(b.pixel(x, y)).name().toStdString();
+      }
+  return count ? std::to_string(count) + " pixels, first at " + first : "";
+}
+
+class XWaylandOnSway : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The desktop beneath: a window of known pixels, tiled over the whole output.
+    const std::string skip = sway.Start("for_window [class=\"Lumiscribe\"] floating enable, move position 0 0\n");
+    ASSERT_FALSE(HasFailure());
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    desktop = sway.Run({LUMI_WAYLAND_FIXTURE, "--rect", "0,0,1280,800", "--pattern", "1", "--state",
+                        sway.File("fixture.state"), "--clicks", sway.File("fixture.clicks"), "--managed",
+                        "--server-repaints"},
+                       sway.File("fixture.log"));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(sway.File("fixture.state")).find("pattern 1") != std::string::npos; },
+                          10s))
+        << desktop->Log();
+    // The screen as it stands, once the compositor shows the desktop window.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          if (!sway.Grim("before.png")) return false;
+          const QImage shot = Load(sway.File("before.png"));
+          return shot.pixelColor(640, 400) != QColor(0x33, 0x66, 0x99);
+        },
+        10s))
+        << "the desktop window never showed";
+    before = Load(sway.File("before.png"));
+  }
+
+  // Waits until the screen equals `before` outside the toolbar (and the toolbar shows); the last
+  // difference when it never does.
+  std::string WaitForScreenAsBefore(std::chrono::milliseconds timeout) {
+    std::string difference = "no picture taken";
+    WaitUntil(
+        [&] {
+          if (!sway.Grim("now.png")) return false;
+          const QImage now = Load(sway.File("now.png"));
+          difference = DifferenceOutsideToolbar(now, before);
+          if (difference.empty() && now.pixel(5, 25) == before.pixel(5, 25)) difference = "no toolbar on screen";
+          return difference.empty();
+        },
+        timeout, 50ms);
+    return difference;
+  }
+
+  SwaySession sway;
+  std::unique_ptr<ChildProcess> desktop;
+  QImage before;
+};
+
+TEST_F(XWaylandOnSway, TheFrozenPictureIsTheScreenAndALaterOneLeavesTheWindowOut) {
+  auto program = sway.Run({LUMI_WAYLAND_PROGRAM}, sway.File("program.log"));
+  EXPECT_EQ(WaitForScreenAsBefore(15s), "") << program->Log();
+  ASSERT_TRUE(program->Running()) << program->Log();
+
+  // Ink drawn, then browse mode and back: the new snapshot is taken with the window and its ink
+  // on screen, so a window left in the picture leaves the ink in it after the ink is cleared.
+  ASSERT_EQ(sway.RunToEnd({"xdotool", "mousemove", "400", "300", "mousedown", "1", "mousemove", "500", "350",
+                           "mousemove", "600", "400", "mouseup", "1"}),
+            0);
+  ASSERT_TRUE(WaitUntil(
+      [&] { return sway.Grim("ink.png") && Load(sway.File("ink.png")).pixel(500, 350) != before.pixel(500, 350); },
+      5s))
+      << "no stroke showed\n"
+      << program->Log();
+  for (const char* action : {"--browse", "--pen", "--clear"})
+    ASSERT_EQ(sway.RunToEnd({LUMI_WAYLAND_PROGRAM, action}), 0) << action << "\n" << program->Log();
+  EXPECT_EQ(WaitForScreenAsBefore(5s), "") << program->Log();
+  EXPECT_EQ(program->Log().find("Screen capture"), std::string::npos) << program->Log();
+}
+
+}  // namespace
