@@ -1,6 +1,7 @@
 #include "sway_session.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,8 @@ SwaySession::SwaySession() = default;
 
 SwaySession::~SwaySession() {
   while (!services_.empty()) services_.pop_back();
+  // unshare waits out SIGTERM for its child; the holder's own end lets it go at once.
+  if (!holder_pid_.empty()) kill(std::stoi(holder_pid_), SIGTERM);
   holder_.reset();
 }
 
