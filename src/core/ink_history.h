@@ -44,6 +44,10 @@ class TInkHistory {
   bool Redo(const TRewritten& rewrote = {});
   // Undoes the last change and forgets it, with everything that could be redone.
   void DiscardLast();
+  // The layer was written around its canvas (a resize, rows written directly): the next
+  // Record compares all of it. Such a write shows by itself as another generation of the
+  // layer, but only until the canvas draws again.
+  void WrittenAroundCanvas() { MarkAllDirty(); }
 
   bool CanUndo() const { return applied_ > 0; }
   bool CanRedo() const { return applied_ < changes_.size(); }

@@ -91,6 +91,9 @@ void TForm1::FormScreenChanged(TObject*) {
   if (width <= 0 || height <= 0) return;
   SetFullScreen();
   ResizeFilling(*bmPen, width, height, KeyColor);
+  // A stroke held across the change draws on before its release records it, which would
+  // hide the cut from the history.
+  InkHistory.WrittenAroundCanvas();
   Image1.Picture().SetSize(width, height);
   std::exception_ptr snapshot_failure;
   if (IsBrowseMode()) {

@@ -206,6 +206,35 @@ TEST_F(UndoTest, InBrowseModeUndoActsOnTheInkAndTheDisplayFollows) {
   EXPECT_TRUE(form->IsBrowseMode());
 }
 
+// The screen shrinks and comes back to its size while a stroke is held: the ink the smaller
+// screen cut off is part of that change, or undoing a later stroke over it would bring
+// pieces of it back.
+TEST_F(UndoTest, InkCutByAScreenThatShrankAndGrewBackIsPartOfTheChange) {
+  Stroke(200, 150, 290, 190);  // beyond 150 x 100
+  const Pixels first = Ink();
+  Press(10, 10);
+  desktop.screen_width = 150;
+  desktop.screen_height = 100;
+  form->FormScreenChanged(form.get());
+  desktop.screen_width = 300;
+  desktop.screen_height = 200;
+  form->FormScreenChanged(form.get());
+  Move(40, 40);
+  Release(40, 40);
+  const Pixels cut = Ink();
+  ASSERT_NE(cut, first);
+  Stroke(180, 140, 295, 195);  // over where the cut ink was
+  const Pixels over = Ink();
+  CtrlZ();
+  EXPECT_EQ(Ink(), cut) << "undoing the last stroke gives back only what that stroke covered";
+  ExpectDisplayComposed();
+  CtrlY();
+  EXPECT_EQ(Ink(), over);
+  CtrlZ();
+  CtrlZ();
+  EXPECT_EQ(Ink(), first) << "undoing the held stroke gives back what the smaller screen cut off";
+}
+
 TEST_F(UndoTest, CtrlZDoesNotStopTheLoupe) {
   Stroke(10, 10, 100, 100);
   desktop.ctrl_down = true;
