@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -177,9 +179,15 @@ TEST(Capture, BrokenConnectionThrows) {
 }
 
 // A program beneath that paints its window only when asked to (on Expose), from its own thread,
-// a few milliseconds later, as a busy program does.
+// a few milliseconds later, as a busy program does. It notes when each repaint was sent and when
+// the server had done it.
 class RepaintingClient {
  public:
+  using Clock = std::chrono::steady_clock;
+  struct Repaint {
+    Clock::time_point sent, done;
+  };
+
   RepaintingClient(const Xvfb& server, int x, int y, int w, int h, std::vector<TPixel> picture)
       : c_(Connect(server)), w_(w), h_(h), picture_(std::move(picture)) {
     window_ = MapWindow(c_.get(), x, y, w, h, clBlue, XCB_EVENT_MASK_EXPOSURE);
@@ -189,7 +197,11 @@ class RepaintingClient {
         auto e = WaitForEvent(c_.get(), [](const xcb_generic_event_t* e) { return EventType(e) == XCB_EXPOSE; }, 50);
         if (!e) continue;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const Clock::time_point sent = Clock::now();
         PutPixels(c_.get(), window_, picture_, w_, h_);
+        Sync(c_.get());
+        const std::lock_guard<std::mutex> lock(mutex_);
+        repaints_.push_back({sent, Clock::now()});
       }
     });
   }
@@ -198,29 +210,55 @@ class RepaintingClient {
     thread_.join();
   }
 
+  // The first repaint sent after `after`, when there was one.
+  std::optional<Repaint> FirstRepaintAfter(Clock::time_point after) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (const Repaint& r : repaints_)
+      if (r.sent > after) return r;
+    return std::nullopt;
+  }
+
  private:
   XcbConnection c_;
   int w_, h_;
   std::vector<TPixel> picture_;
   xcb_window_t window_ = 0;
   std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<Repaint> repaints_;
   std::thread thread_;
 };
+
+// The capture waits for the screen to stay quiet longer than this: a window beneath that has
+// repainted within this time of being uncovered, just before the capture began, must be in the
+// picture. (A loaded machine can keep the window's program from repainting for longer: such a
+// round tells nothing and another is made.)
+constexpr std::chrono::milliseconds kPromptRepaint{20};
 
 TEST(Capture, WaitsUntilTheWindowsBeneathHaveRepainted) {
   Xvfb server(320, 240);
   const std::vector<TPixel> pattern = Pattern(60, 40);
   RepaintingClient beneath(server, 50, 50, 60, 40, pattern);
   XcbConnection app = Connect(server);
-  for (int round = 0; round < 3; ++round) {
+  int told = 0;
+  for (int round = 0; round < 20 && told < 3; ++round) {
     const xcb_window_t cover = MapWindow(app.get(), 40, 40, 100, 100, clRed);
     xcb_unmap_window(app.get(), cover);
     Sync(app.get());
+    // The server has uncovered the window: a repaint sent from now on is of the uncovered window.
+    const RepaintingClient::Clock::time_point uncovered = RepaintingClient::Clock::now();
     TBitmap shot(320, 240);
     X11CaptureRoot(app.get(), Root(app.get()), shot, true);
-    ExpectPatternAt(shot, pattern, 50, 50, 60, 40);
     xcb_destroy_window(app.get(), cover);
+    std::optional<RepaintingClient::Repaint> repaint;
+    WaitUntil([&] { return (repaint = beneath.FirstRepaintAfter(uncovered)).has_value(); }, kPromptRepaint,
+              std::chrono::milliseconds(1));
+    if (!repaint || repaint->done > uncovered + kPromptRepaint) continue;
+    ++told;
+    ExpectPatternAt(shot, pattern, 50, 50, 60, 40);
   }
+  EXPECT_EQ(told, 3) << "in only " << told << " of 20 rounds did the window beneath repaint within "
+                      << kPromptRepaint.count() << " ms";
 }
 
 // Other colour depths. The rule: a channel narrower than 8 bits is widened by repeating its bits
