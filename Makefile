@@ -99,13 +99,11 @@ bench-latency: program
 # (run.sh, whose target check fails the step when one is missed); other clients' round trips, the
 # server's CPU and the time to a complete see-through while the program enters browse mode over
 # a screen of half-tone (stall.sh, the same); then the whole program (program.sh).
-# BROWSE_DISPLAY=:N runs the shape's private Xvfb on that display.
 BROWSE_BUILD ?= build-browse
-BROWSE_DISPLAY ?=
 bench-browse: test-deps
 	cmake -S . -B $(BROWSE_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BROWSE_BUILD) -j $(JOBS) --target x11_shape_cost x11_browse_stall lumiscribe
-	-bench/browse/run.sh $(BROWSE_BUILD)/tests/x11/x11_shape_cost $(BROWSE_DISPLAY)
+	-bench/browse/run.sh $(BROWSE_BUILD)/tests/x11/x11_shape_cost
 	-bench/browse/stall.sh $(BROWSE_BUILD)/tests/x11/x11_browse_stall $(BROWSE_BUILD)/src/app/lumiscribe
 	bench/browse/program.sh $(BROWSE_BUILD)/src/app/lumiscribe
 
