@@ -55,7 +55,9 @@ std::string PictureName(const TLocalTime& t, int n) {
   char name[64];
   std::snprintf(name, sizeof name, "Lumiscribe-%04d-%02d-%02d-%02d%02d%02d", t.Year, t.Month, t.Day, t.Hour,
                 t.Minute, t.Second);
-  return std::string(name) + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+  std::string out = name;
+  if (n > 1) out.append("-").append(std::to_string(n));
+  return out.append(".png");
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ namespace {
 
 xcb_window_t InputFocus(xcb_connection_t* c) {
   XcbPtr<xcb_get_input_focus_reply_t> r(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-  return r ? r->focus : XCB_WINDOW_NONE;
+  return r ? r->focus : xcb_window_t{XCB_WINDOW_NONE};
 }
 
 class ActivationTest : public WindowStateTest {};
