@@ -39,7 +39,7 @@ std::string FirstChildOf(pid_t pid) {
   return child;
 }
 
-const char* const kTools[] = {"sway",       "Xwayland", "grim",   "xhost",  "xdotool", "swaymsg",
+const char* const kTools[] = {"sway",       "Xwayland", "grim",   "xhost",  "xdotool", "swaymsg", "foot",
                               "dbus-daemon", "pipewire", "setpriv", "nsenter", "unshare", "dbus-send"};
 const char* const kPortals[] = {"/usr/libexec/xdg-desktop-portal", "/usr/libexec/xdg-desktop-portal-wlr",
                                 "/usr/libexec/xdg-desktop-portal-gtk"};
@@ -76,6 +76,7 @@ std::vector<std::string> SwaySession::ClientEnvironment() const {
           "DBUS_SESSION_BUS_ADDRESS=unix:path=" + File("rt-root/bus"),
           "XDG_SESSION_TYPE=wayland",
           "XDG_CURRENT_DESKTOP=sway",
+          "LANG=C.UTF-8",
           "SWAYSOCK=" + sway_socket_};
 }
 

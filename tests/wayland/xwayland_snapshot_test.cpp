@@ -1,5 +1,6 @@
-// The program on XWayland in a headless sway session: its frozen picture is the screen as the
-// compositor shows it, and a later snapshot leaves the program's own window out.
+// The program on XWayland in a headless sway session, over an X11 and a native window: its
+// frozen picture is the screen as the compositor shows it, and a later snapshot leaves the
+// program's own window out.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -38,10 +39,10 @@ std::string DifferenceOutsideToolbar(const QImage& a, const QImage& b) {
 class XWaylandOnSway : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The desktop beneath: a window of known pixels, tiled over the whole output.
     const std::string skip = sway.Start("for_window [class=\"Lumiscribe\"] floating enable, move position 0 0\n");
     ASSERT_FALSE(HasFailure());
     if (!skip.empty()) GTEST_SKIP() << skip;
+    // The desktop beneath: a window of known pixels (X11) and a terminal (Wayland), side by side.
     desktop = sway.Run({LUMI_WAYLAND_FIXTURE, "--rect", "0,0,1280,800", "--pattern", "1", "--state",
                         sway.File("fixture.state"), "--clicks", sway.File("fixture.clicks"), "--managed",
                         "--server-repaints"},
@@ -49,15 +50,26 @@ class XWaylandOnSway : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(sway.File("fixture.state")).find("pattern 1") != std::string::npos; },
                           10s))
         << desktop->Log();
-    // The screen as it stands, once the compositor shows the desktop window.
+    terminal = sway.Run({"foot", "sh", "-c", "echo a native client; exec sleep 600"}, sway.File("foot.log"));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          return sway.RunToEnd({"sh", "-c", "swaymsg -t get_tree > " + sway.File("tree.json")}) == 0 &&
+                 ReadFile(sway.File("tree.json")).find("\"app_id\": \"foot\"") != std::string::npos;
+        },
+        10s))
+        << terminal->Log();
+    // The screen as it stands, once two pictures in a row agree.
+    QImage last;
     ASSERT_TRUE(WaitUntil(
         [&] {
           if (!sway.Grim("before.png")) return false;
           const QImage shot = Load(sway.File("before.png"));
-          return shot.pixelColor(640, 400) != QColor(0x33, 0x66, 0x99);
+          const bool settled = shot == last;
+          last = shot;
+          return settled;
         },
-        10s))
-        << "the desktop window never showed";
+        10s, 100ms))
+        << "the screen never settled";
     before = Load(sway.File("before.png"));
   }
 
@@ -78,7 +90,7 @@ class XWaylandOnSway : public ::testing::Test {
   }
 
   SwaySession sway;
-  std::unique_ptr<ChildProcess> desktop;
+  std::unique_ptr<ChildProcess> desktop, terminal;
   QImage before;
 };
 
@@ -89,11 +101,12 @@ TEST_F(XWaylandOnSway, TheFrozenPictureIsTheScreenAndALaterOneLeavesTheWindowOut
 
   // Ink drawn, then browse mode and back: the new snapshot is taken with the window and its ink
   // on screen, so a window left in the picture leaves the ink in it after the ink is cleared.
-  ASSERT_EQ(sway.RunToEnd({"xdotool", "mousemove", "400", "300", "mousedown", "1", "mousemove", "500", "350",
-                           "mousemove", "600", "400", "mouseup", "1"}),
+  // Across both windows beneath.
+  ASSERT_EQ(sway.RunToEnd({"xdotool", "mousemove", "500", "300", "mousedown", "1", "mousemove", "650", "350",
+                           "mousemove", "800", "400", "mouseup", "1"}),
             0);
   ASSERT_TRUE(WaitUntil(
-      [&] { return sway.Grim("ink.png") && Load(sway.File("ink.png")).pixel(500, 350) != before.pixel(500, 350); },
+      [&] { return sway.Grim("ink.png") && Load(sway.File("ink.png")).pixel(650, 350) != before.pixel(650, 350); },
       5s))
       << "no stroke showed\n"
       << program->Log();
