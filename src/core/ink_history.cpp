@@ -12,11 +12,8 @@ namespace {
 
 constexpr int kTilePixels = TInkHistory::kTile * TInkHistory::kTile;
 
-// Bytes that a vector's storage takes, for the memory count.
-template <class V>
-std::size_t StorageOf(const V& v) {
-  return v.capacity() * sizeof(typename V::value_type);
-}
+// What the allocator keeps beside each block it hands out.
+constexpr std::size_t kBlockOverhead = 16;
 
 }  // namespace
 
@@ -28,8 +25,12 @@ TInkHistory::TInkHistory(std::size_t memory_cap)
 
 TInkHistory::~TInkHistory() = default;
 
-std::size_t TInkHistory::Change::Bytes() const {
-  return sizeof(Change) + StorageOf(tiles) + StorageOf(offsets) + StorageOf(data);
+std::size_t TInkHistory::Change::Bytes() const { return sizeof(Change) + bytes.capacity() + kBlockOverhead; }
+
+std::uint32_t TInkHistory::Change::Word(std::size_t i) const {
+  std::uint32_t w;
+  std::memcpy(&w, bytes.data() + i * 4, 4);
+  return w;
 }
 
 std::size_t TInkHistory::BaseBytes() const {
@@ -131,15 +132,21 @@ std::uint64_t TInkHistory::Record(TBitmap& layer) {
     for (std::uint32_t i = 0; i < dirty_list_.size(); ++i) dirty_list_[i] = i;
   }
   std::sort(dirty_list_.begin(), dirty_list_.end());
+  new_tiles_.clear();
+  new_offsets_.clear();
+  new_data_.clear();
   Change change;
   try {
     for (const std::uint32_t index : dirty_list_) {
       if (!TileDiffers(index)) continue;
-      change.tiles.push_back(index);
-      change.offsets.push_back(static_cast<std::uint32_t>(change.data.size()));
-      AppendDifference(index, change.data);
+      new_tiles_.push_back(index);
+      new_offsets_.push_back(static_cast<std::uint32_t>(new_data_.size()));
+      AppendDifference(index, new_data_);
     }
-    change.offsets.push_back(static_cast<std::uint32_t>(change.data.size()));
+    new_offsets_.push_back(static_cast<std::uint32_t>(new_data_.size()));
+    change.count = static_cast<std::uint32_t>(new_tiles_.size());
+    const std::size_t words = new_tiles_.size() + new_offsets_.size();
+    if (change.count > 0) change.bytes.resize(words * 4 + new_data_.size());
   } catch (...) {
     MarkAllDirty();  // the base is as it was: the next record compares everything
     throw;
@@ -148,17 +155,19 @@ std::uint64_t TInkHistory::Record(TBitmap& layer) {
   dirty_list_.clear();
   all_dirty_ = false;
   seen_generation_ = layer.Generation();
-  if (change.tiles.empty()) return 0;
-  for (const std::uint32_t index : change.tiles) {
+  if (change.count == 0) return 0;
+
+  const std::size_t words = new_tiles_.size() + new_offsets_.size();
+  std::memcpy(change.bytes.data(), new_tiles_.data(), new_tiles_.size() * 4);
+  std::memcpy(change.bytes.data() + new_tiles_.size() * 4, new_offsets_.data(), new_offsets_.size() * 4);
+  std::memcpy(change.bytes.data() + words * 4, new_data_.data(), new_data_.size());
+  change.id = next_id_++;
+  for (const std::uint32_t index : new_tiles_) {
     const TCanvasRect t = TileRect(index);
     for (TCoord y = t.Top; y < t.Bottom; ++y)
       std::memcpy(base_.ScanLine(static_cast<int>(y)) + t.Left, Layer().ScanLine(static_cast<int>(y)) + t.Left,
                   static_cast<std::size_t>(t.Right - t.Left) * sizeof(TPixel));
   }
-  change.tiles.shrink_to_fit();
-  change.offsets.shrink_to_fit();
-  change.data.shrink_to_fit();
-  change.id = next_id_++;
 
   while (changes_.size() > applied_) {
     memory_ -= changes_.back().Bytes();
@@ -176,12 +185,12 @@ void TInkHistory::Apply(const Change& change, const TRewritten& rewrote) {
   TCanvas& canvas = layer_->Canvas();
   rewriting_ = true;
   rewritten_ = {};
-  for (std::size_t i = 0; i < change.tiles.size(); ++i) {
-    const TCanvasRect t = TileRect(change.tiles[i]);
+  for (std::size_t i = 0; i < change.count; ++i) {
+    const TCanvasRect t = TileRect(change.Tile(i));
     const int w = static_cast<int>(t.Right - t.Left), h = static_cast<int>(t.Bottom - t.Top);
     const int raw = w * h * static_cast<int>(sizeof(TPixel));
-    const int got = LZ4_decompress_safe(change.data.data() + change.offsets[i], reinterpret_cast<char*>(scratch_.data()),
-                                        static_cast<int>(change.offsets[i + 1] - change.offsets[i]), raw);
+    const int got = LZ4_decompress_safe(change.Data() + change.Offset(i), reinterpret_cast<char*>(scratch_.data()),
+                                        static_cast<int>(change.Offset(i + 1) - change.Offset(i)), raw);
     if (got != raw) std::abort();  // the history's own bytes: never anything but a tile
     for (int y = 0; y < h; ++y) {
       const TPixel* d = scratch_.data() + static_cast<std::size_t>(y) * w;

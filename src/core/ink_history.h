@@ -64,12 +64,21 @@ class TInkHistory {
   TCanvasRect LastRewritten() const { return rewritten_; }
 
  private:
+  // One block of memory per change, as a long history of small changes would otherwise
+  // spend as much on the allocator's bookkeeping as on the changes: the tile indexes
+  // (ascending), then where each tile's bytes start (one more at the end), then the tiles'
+  // differences, each compressed on its own.
   struct Change {
     std::uint64_t id = 0;
-    std::vector<std::uint32_t> tiles;    // tile indexes, ascending
-    std::vector<std::uint32_t> offsets;  // where each tile's bytes start in data; one more at the end
-    std::vector<char> data;              // the tiles' differences, each compressed on its own
+    std::uint32_t count = 0;
+    std::vector<char> bytes;
+    std::uint32_t Tile(std::size_t i) const { return Word(i); }
+    std::uint32_t Offset(std::size_t i) const { return Word(count + i); }
+    const char* Data() const { return bytes.data() + (2 * std::size_t{count} + 1) * 4; }
     std::size_t Bytes() const;
+
+   private:
+    std::uint32_t Word(std::size_t i) const;
   };
 
   // Reads only: a writable row would count as a change of the layer.
@@ -101,6 +110,8 @@ class TInkHistory {
   TCanvasRect rewritten_;
   TBitmap tile_;  // one tile's pixels, for writing them through the canvas
   std::vector<TPixel> scratch_;
+  std::vector<std::uint32_t> new_tiles_, new_offsets_;  // a change being recorded
+  std::vector<char> new_data_;
   // What the canvas watchers installed by this history look at: gone with the history, so a
   // layer that outlives it reports to nobody.
   std::shared_ptr<TInkHistory*> self_;
