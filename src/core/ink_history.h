@@ -100,7 +100,9 @@ class TInkHistory {
   std::vector<std::uint32_t> dirty_list_;
   bool all_dirty_ = false;
   // The layer's generation after the canvas's last reported change: a write that bypassed
-  // the canvas shows as another generation, and then every tile must be compared.
+  // the canvas shows as another generation, and then every tile must be compared. The
+  // canvas's next drawing takes that generation for its own, so a writer around the canvas
+  // that drawing may follow says so (WrittenAroundCanvas).
   std::uint64_t seen_generation_ = 0;
   bool rewriting_ = false;  // the history's own writes to the layer are no change
   std::deque<Change> changes_;  // oldest first
