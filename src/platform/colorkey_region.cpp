@@ -114,51 +114,100 @@ struct Span {
   friend bool operator==(const Span&, const Span&) = default;
 };
 
-// `exact` with rows taken together in aligned groups of `rows` rows and gaps narrower than `gap`
-// closed; stops early (the result then unusable) once it holds more than `limit` rectangles.
-std::vector<ShapeRect> Coarsen(const std::vector<ShapeRect>& exact, std::int32_t rows, std::int32_t gap,
-                               std::size_t limit) {
-  std::vector<ShapeRect> out;
-  std::vector<Span> group, band;
-  std::int32_t band_top = 0, band_bottom = 0;
-  auto emit_band = [&] {
-    for (const Span& s : band)
-      out.push_back({static_cast<std::int16_t>(s.left), static_cast<std::int16_t>(band_top),
-                     static_cast<std::uint16_t>(s.right - s.left), static_cast<std::uint16_t>(band_bottom - band_top)});
-    band.clear();
-  };
-  // The rectangles that meet a group are a run of whole bands: from the first band that ends
-  // below the group's top to the last that starts above its bottom.
-  std::size_t first = 0;
-  std::int32_t done = 0;  // the rows above are covered
-  // Groups end with the last band, so that the cover stays within what the list covered.
-  const std::int32_t last = exact.empty() ? 0 : exact.back().y + exact.back().height;
-  while (first < exact.size() && out.size() <= limit) {
-    const std::int32_t top = std::max<std::int32_t>(exact[first].y, done) / rows * rows;
-    const std::int32_t bottom = std::min(top + rows, last);
-    group.clear();
-    for (std::size_t i = first; i < exact.size() && exact[i].y < bottom; ++i)
-      group.push_back({exact[i].x, exact[i].x + exact[i].width});
-    while (first < exact.size() && exact[first].y + exact[first].height <= bottom) ++first;
-    done = bottom;
-    std::sort(group.begin(), group.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
-    std::vector<Span> merged;
-    for (const Span& s : group) {
-      if (!merged.empty() && s.left - merged.back().right < gap) {
-        merged.back().right = std::max(merged.back().right, s.right);
-      } else {
-        merged.push_back(s);
-      }
+// Bands written out, each merged into the one above when it follows it with the same runs.
+class BandWriter {
+ public:
+  explicit BandWriter(std::vector<ShapeRect>& out) : out_(out) {}
+  ~BandWriter() { Flush(); }
+  void Add(std::vector<Span>&& runs, std::int32_t top, std::int32_t bottom) {
+    if (bottom_ != top || runs != runs_) {
+      Flush();
+      runs_ = std::move(runs);
+      top_ = top;
     }
-    // A group like the one just above it makes that band taller.
-    if (band_bottom != top || merged != band) {
-      emit_band();
-      band = std::move(merged);
-      band_top = top;
-    }
-    band_bottom = bottom;
+    bottom_ = bottom;
   }
-  emit_band();
+
+ private:
+  void Flush() {
+    for (const Span& s : runs_)
+      out_.push_back({static_cast<std::int16_t>(s.left), static_cast<std::int16_t>(top_),
+                      static_cast<std::uint16_t>(s.right - s.left), static_cast<std::uint16_t>(bottom_ - top_)});
+    runs_.clear();
+  }
+  std::vector<ShapeRect>& out_;
+  std::vector<Span> runs_;
+  std::int32_t top_ = 0, bottom_ = 0;
+};
+
+// The runs sorted and joined where the gap between them is narrower than `gap`.
+std::vector<Span> Joined(std::vector<Span>& runs, std::int32_t gap) {
+  std::sort(runs.begin(), runs.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
+  std::vector<Span> joined;
+  for (const Span& s : runs) {
+    if (!joined.empty() && s.left - joined.back().right < gap) {
+      joined.back().right = std::max(joined.back().right, s.right);
+    } else {
+      joined.push_back(s);
+    }
+  }
+  return joined;
+}
+
+// `exact` with its short bands (fewer than `rows` rows: half-tone, slanted edges) taken together
+// `rows` rows at a time where each follows the one before without a gap, and gaps narrower than
+// `rows` closed within such a group; taller bands and the rows between bands stay as they are.
+// Stops early (the result then unusable) once it holds more than `limit` rectangles.
+std::vector<ShapeRect> CoarsenShortBands(const std::vector<ShapeRect>& exact, std::int32_t rows, std::size_t limit) {
+  std::vector<ShapeRect> out;
+  {
+    BandWriter bands(out);
+    std::vector<Span> group;
+    std::size_t i = 0;
+    while (i < exact.size() && out.size() <= limit) {
+      const std::int32_t top = exact[i].y;
+      std::int32_t bottom = top;
+      group.clear();
+      if (exact[i].height >= rows) {
+        for (; i < exact.size() && exact[i].y == top; ++i) group.push_back({exact[i].x, exact[i].x + exact[i].width});
+        bands.Add(std::move(group), top, top + exact[i - 1].height);
+        continue;
+      }
+      while (i < exact.size() && exact[i].y == bottom && exact[i].height < rows && bottom - top < rows) {
+        const std::int32_t y = exact[i].y;
+        for (; i < exact.size() && exact[i].y == y; ++i) group.push_back({exact[i].x, exact[i].x + exact[i].width});
+        bottom = y + exact[i - 1].height;
+      }
+      bands.Add(Joined(group, rows), top, bottom);
+    }
+  }
+  return out;
+}
+
+// `exact` with all its rows taken together in aligned groups of `rows` rows and gaps narrower
+// than `rows` closed: fewer rectangles than the number of groups. Stops early past `limit`.
+std::vector<ShapeRect> CoarsenAll(const std::vector<ShapeRect>& exact, std::int32_t rows, std::size_t limit) {
+  std::vector<ShapeRect> out;
+  {
+    BandWriter bands(out);
+    std::vector<Span> group;
+    // The rectangles that meet a group are a run of whole bands: from the first band that ends
+    // below the group's top to the last that starts above its bottom.
+    std::size_t first = 0;
+    std::int32_t done = 0;  // the rows above are covered
+    // Groups end with the last band, so that the cover stays within what the list covered.
+    const std::int32_t last = exact.empty() ? 0 : exact.back().y + exact.back().height;
+    while (first < exact.size() && out.size() <= limit) {
+      const std::int32_t top = std::max<std::int32_t>(exact[first].y, done) / rows * rows;
+      const std::int32_t bottom = std::min(top + rows, last);
+      group.clear();
+      for (std::size_t i = first; i < exact.size() && exact[i].y < bottom; ++i)
+        group.push_back({exact[i].x, exact[i].x + exact[i].width});
+      while (first < exact.size() && exact[first].y + exact[first].height <= bottom) ++first;
+      done = bottom;
+      bands.Add(Joined(group, rows), top, bottom);
+    }
+  }
   return out;
 }
 
@@ -166,8 +215,13 @@ std::vector<ShapeRect> Coarsen(const std::vector<ShapeRect>& exact, std::int32_t
 
 std::vector<ShapeRect> CoverWithin(const std::vector<ShapeRect>& exact, std::size_t budget) {
   if (budget == 0 || exact.size() <= budget) return exact;
+  // First the short bands alone, so that the edges of solid ink (the toolbar's too) stay exact.
+  for (std::int32_t rows = 2; rows < kCoordLimit; rows *= 2) {
+    std::vector<ShapeRect> cover = CoarsenShortBands(exact, rows, budget);
+    if (cover.size() <= budget) return cover;
+  }
   for (std::int32_t rows = 2;; rows *= 2) {
-    std::vector<ShapeRect> cover = Coarsen(exact, rows, rows, budget);
+    std::vector<ShapeRect> cover = CoarsenAll(exact, rows, budget);
     if (cover.size() <= budget || rows >= kCoordLimit) return cover;
   }
 }

@@ -36,9 +36,11 @@ std::vector<ShapeRect> NonKeyRectangles(const KeyPixelSource& src, TPixel key, T
 std::vector<ShapeRect> NonKeyRectangles(const KeyPixelSource& src, TPixel key);
 
 // A region of at most `budget` rectangles (when budget > 0) that holds every pixel of `exact` (a
-// YX-banded list) and as few others as the budget allows: `exact` itself when it fits; else rows
-// taken together in aligned groups of 2, 4, 8 ... rows, and within a group gaps narrower than the
-// group closed, at the finest level that fits. YX-banded like the input.
+// YX-banded list) and as few others as the budget allows: `exact` itself when it fits; else its
+// bands of fewer than 2, 4, 8 ... rows (half-tone, slanted edges) taken together that many rows
+// at a time, with the gaps narrower than that closed within them, at the finest level that fits,
+// taller bands and the rows without ink kept as they are; if that is not enough, all rows so.
+// YX-banded like the input.
 std::vector<ShapeRect> CoverWithin(const std::vector<ShapeRect>& exact, std::size_t budget);
 
 // Which pixels were key when the shape was last sent, so that an area whose see-through pixels

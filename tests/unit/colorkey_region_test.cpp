@@ -344,20 +344,22 @@ TEST(CoverWithin, HalfToneBecomesSolidAtTheFirstLevel) {
   EXPECT_EQ(CoverWithin(exact, 10), std::vector<ShapeRect>{R(0, 0, 20, 16)});
 }
 
-TEST(CoverWithin, AGapAsWideAsTheRowGroupStaysOpen) {
-  // Two rows taken together: a one-pixel gap closes, a two-pixel gap does not; the rows
-  // between the ink stay uncovered.
+TEST(CoverWithin, TallBandsAndRowsWithoutInkStayExact) {
+  // Two rows of solid ink stay as they are; the single rows below go together two at a time,
+  // a one-pixel gap closing, a three-pixel gap not; the empty row stays uncovered, the row
+  // after it is a group of its own.
   const Picture p({
-      "#.#..#",
-      "#.#..#",
-      "......",
-      "......",
-      "#.....",
-      ".#....",
+      "###.###",
+      "###.###",
+      "#.#...#",
+      ".#....#",
+      ".......",
+      "#......",
   });
   const auto exact = NonKeyRectangles(p.Source(), kKey);
-  ASSERT_EQ(exact.size(), 5u);
-  EXPECT_EQ(CoverWithin(exact, 4), (std::vector<ShapeRect>{R(0, 0, 3, 2), R(5, 0, 1, 2), R(0, 4, 2, 2)}));
+  ASSERT_EQ(exact.size(), 8u);
+  EXPECT_EQ(CoverWithin(exact, 5),
+            (std::vector<ShapeRect>{R(0, 0, 3, 2), R(4, 0, 3, 2), R(0, 2, 3, 2), R(6, 2, 1, 2), R(0, 5, 1, 1)}));
 }
 
 TEST(KeyMaskMemory, RectanglesAreThoseOfWhatWasRecorded) {
