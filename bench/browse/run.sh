@@ -86,8 +86,15 @@ for size in "${sizes[@]}"; do
       "$(value "$size" "$mode" 'half the screen half-tone' 6)" 2000 ms
   done
 done
+# Within one frame under picom (the input shape alone). Without a compositor the bounding shape
+# goes straight from the full window to the cover of the ink, never through an empty one that
+# would let the desktop paint over the ink; the windows beneath are then repainted through the
+# cover's boxes (at most 10,000): no longer within one frame, but far from a stall.
+check "X server, 50 solid strokes, 3840x2160, picom" "$(value 3840x2160 picom '50 solid strokes' 5)" 16 ms
+for mode in none openbox; do
+  check "X server, 50 solid strokes, 3840x2160, $mode" "$(value 3840x2160 "$mode" '50 solid strokes' 5)" 250 ms
+done
 for mode in none picom openbox; do
-  check "X server, 50 solid strokes, 3840x2160, $mode" "$(value 3840x2160 "$mode" '50 solid strokes' 5)" 16 ms
   check "ours (SetAll, first entry), 50 solid strokes, 3840x2160, $mode" \
     "$(value 3840x2160 "$mode" '50 solid strokes' 8)" 16 ms
   check "ours (SetAll, entered again), 50 solid strokes, 3840x2160, $mode" \

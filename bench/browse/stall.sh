@@ -4,7 +4,8 @@
 # manager and under picom. For each, the stall tool (tests/x11/browse_stall.cpp) runs its own
 # Xvfb, inks the screen through XTest and reports another client's round trips (p50, p99, max),
 # the X server's CPU time, the time until the see-through is complete, and whether the ink ever
-# disappeared; then the same for leaving browse mode.
+# disappeared; then the round trips and server CPU while another client maps and destroys a small
+# window in browse mode (menu), and for leaving browse mode.
 #   bench/browse/stall.sh STALL_TOOL PROGRAM
 # Settings through the environment: STALL_SIZES ("1920x1080 3840x2160"), STALL_MODES
 # ("none picom").
@@ -37,15 +38,17 @@ field() { tr ' ' '\n' | sed -n "s/^$1=//p"; }
 
 echo
 echo "Entering browse mode over a screen of half-tone ink: another client's round trips to the X server,"
-echo "the server's CPU time and when the see-through is complete (ms); leaving it again"
-printf '%-10s %-8s %9s %9s %9s %8s %9s %8s %7s %9s %9s %9s\n' size comp "rtt p50" "rtt p99" "rtt max" \
-  "server" complete "through" "ink" "leave max" "leave X" rects
+echo "the server's CPU time and when the see-through is complete (ms); another client's small window"
+echo "mapped and destroyed in browse mode (menu); leaving browse mode again"
+printf '%-10s %-8s %8s %8s %8s %7s %9s %8s %4s %9s %7s %9s %7s %s\n' size comp "rtt p50" "rtt p99" "rtt max" \
+  "server" complete "through" "ink" "menu max" "menu X" "leave max" "leave X" rects
 while read -r line; do
-  printf '%-10s %-8s %9s %9s %9s %8s %9s %7s%% %7s %9s %9s %9s\n' \
+  printf '%-10s %-8s %8s %8s %8s %7s %9s %7s%% %4s %9s %7s %9s %7s %s\n' \
     "$(field size <<<"$line")" "$(field comp <<<"$line")" "$(field enter_rtt_p50 <<<"$line")" \
     "$(field enter_rtt_p99 <<<"$line")" "$(field enter_rtt_max <<<"$line")" "$(field enter_server_ms <<<"$line")" \
     "$(field complete_ms <<<"$line")" "$(field key_through_pct <<<"$line")" \
-    "$(field ink_lost_samples <<<"$line" | cut -d/ -f1)" "$(field leave_rtt_max <<<"$line")" \
+    "$(field ink_lost_samples <<<"$line" | cut -d/ -f1)" "$(field menu_rtt_max <<<"$line")" \
+    "$(field menu_server_ms <<<"$line")" "$(field leave_rtt_max <<<"$line")" \
     "$(field leave_server_ms <<<"$line")" "$(field bounding_rects <<<"$line")/$(field input_rects <<<"$line")"
 done <"$results"
 echo "  through: share of the pixels between the dots that show the desktop (0 where the bounding shape"
@@ -65,6 +68,7 @@ while read -r line; do
   [[ $comp == picom ]] && limit=2000
   check "other client's round trip p99, entering, $size, $comp (ms)" "$(field enter_rtt_p99 <<<"$line")" 250
   check "other client's round trip p99, leaving, $size, $comp (ms)" "$(field leave_rtt_p99 <<<"$line")" 250
+  check "longest round trip, a small window mapped, $size, $comp (ms)" "$(field menu_rtt_max <<<"$line")" 250
   check "see-through complete, $size, $comp (ms)" "$(field complete_ms <<<"$line")" "$limit"
   check "samples with ink not shown, $size, $comp" "$(field ink_lost_samples <<<"$line" | cut -d/ -f1)" 1
 done <"$results"

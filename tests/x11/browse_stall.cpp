@@ -11,7 +11,8 @@
 //     every dot and the live desktop on a bare row above the ink, and the program's shapes have
 //     stopped changing; how many of the pixels between the dots show the desktop by then; and
 //     whether the ink ever disappeared (a dot of those rows showing anything but the ink).
-// Then the same (round trips, server CPU) for leaving browse mode again (not with --enter-only).
+// Then the same (round trips, server CPU) while another client maps and destroys a small window in
+// browse mode, and for leaving browse mode again (not with --enter-only).
 //   x11_browse_stall --program PATH [--size WxH] [--compositor] [--enter-only]
 // Prints one line of key=value figures.
 #include <unistd.h>
@@ -205,7 +206,19 @@ Watch Measure(const Xvfb& server, pid_t program, pid_t compositor, const std::ve
   std::atomic<bool> started{false};
   Clock::time_point t0{};
   std::mutex lock;
-  std::thread trips([&] {
+  // A failure in a watching thread (the server gone) is reported once all have ended.
+  std::string failure;
+  auto guarded = [&](auto&& body) {
+    return [&, body] {
+      try {
+        body();
+      } catch (const std::exception& e) {
+        std::lock_guard<std::mutex> hold(lock);
+        failure = e.what();
+      }
+    };
+  };
+  std::thread trips(guarded([&] {
     XcbConnection c = Connect(server);
     while (!stop) {
       const Clock::time_point a = Clock::now();
@@ -217,11 +230,11 @@ Watch Measure(const Xvfb& server, pid_t program, pid_t compositor, const std::ve
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-  });
+  }));
   std::thread rows;
   std::atomic<bool> complete{false};
   if (watch_rows) {
-    rows = std::thread([&] {
+    rows = std::thread(guarded([&] {
       XcbConnection c = Connect(server);
       const std::vector<int> sample = SampleRows();
       while (!stop) {
@@ -239,10 +252,10 @@ Watch Measure(const Xvfb& server, pid_t program, pid_t compositor, const std::ve
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
       }
-    });
+    }));
   }
   // The program's shape changes, on its window and on a frame around it.
-  std::thread shapes([&] {
+  std::thread shapes(guarded([&] {
     XcbConnection c = Connect(server);
     const std::uint8_t notify = xcb_get_extension_data(c.get(), &xcb_shape_id)->first_event + XCB_SHAPE_NOTIFY;
     for (xcb_window_t w0 : shaped) xcb_shape_select_input(c.get(), w0, 1);
@@ -257,7 +270,7 @@ Watch Measure(const Xvfb& server, pid_t program, pid_t compositor, const std::ve
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-  });
+  }));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const double s0 = CpuMs(server.Pid()), p0 = CpuMs(program), c0 = CpuMs(compositor);
   t0 = Clock::now();
@@ -274,6 +287,7 @@ Watch Measure(const Xvfb& server, pid_t program, pid_t compositor, const std::ve
   trips.join();
   shapes.join();
   if (rows.joinable()) rows.join();
+  if (!failure.empty()) throw std::runtime_error(failure);
   return w;
 }
 
@@ -389,6 +403,15 @@ int main(int argc, char** argv) {
     const long bounding = ShapeRectangles(x.get(), shaped, XCB_SHAPE_SK_BOUNDING);
     const long input = ShapeRectangles(x.get(), shaped, XCB_SHAPE_SK_INPUT);
     WaitIdle(all);
+    // Another program opens a small window over the desktop in browse mode (a menu, say) and
+    // closes it again: the server recomputes the clips beneath our window each time.
+    XcbConnection menu_client = Connect(server);
+    const Watch menu = Measure(server, lumiscribe.Pid(), compositor_pid, shaped, [&] {
+      const xcb_window_t menu = MapWindow(menu_client.get(), width / 2, height / 2, 200, 300, clWhite, 0, true);
+      xcb_destroy_window(menu_client.get(), menu);
+      Sync(menu_client.get());
+    }, false, kDesktop);
+    WaitIdle(all);
     const Watch leave = enter_only ? Watch{}
                                    : Measure(server, lumiscribe.Pid(), compositor_pid, shaped,
                                              [&] { ShiftTab(x.get()); }, false, kDesktop);
@@ -396,15 +419,16 @@ int main(int argc, char** argv) {
     // See-through complete: the bare row shows the desktop, every dot the ink, and the shapes
     // have stopped changing.
     const double complete = enter.through_ms < 0 ? -1 : std::max(enter.through_ms, enter.last_shape_ms);
-    const Percentiles in = Summarise(enter.round_trips), out = Summarise(leave.round_trips);
+    const Percentiles in = Summarise(enter.round_trips), out = Summarise(leave.round_trips),
+                      other = Summarise(menu.round_trips);
     std::printf("size=%dx%d comp=%s bounding_rects=%ld input_rects=%ld enter_server_ms=%.0f enter_program_ms=%.0f "
                 "enter_picom_ms=%.0f enter_rtt_p50=%.1f enter_rtt_p99=%.1f enter_rtt_max=%.0f enter_stalled_ms=%.0f "
                 "complete_ms=%.0f key_through_pct=%.0f ink_lost_samples=%ld/%ld worst_ink_lost_px=%ld "
-                "leave_server_ms=%.0f leave_rtt_p99=%.1f leave_rtt_max=%.0f\n",
+                "menu_server_ms=%.0f menu_rtt_max=%.0f leave_server_ms=%.0f leave_rtt_p99=%.1f leave_rtt_max=%.0f\n",
                 width, height, compositor ? "picom" : "none", bounding, input,
                 enter.server_ms, enter.program_ms, enter.compositor_ms, in.p50, in.p99, in.max, in.stalled, complete,
                 enter.key_through_percent, enter.samples_ink_missing, enter.samples, enter.worst_ink_missing,
-                leave.server_ms, out.p99, out.max);
+                menu.server_ms, other.max, leave.server_ms, out.p99, out.max);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "x11_browse_stall: %s\n", e.what());
