@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QScreen>
 
-#include "platform/qt/browse_shape.h"
 #include "platform/qt/event_dispatch.h"
 #include "platform/qt/key_clear_effect.h"
 #include "platform/qt/loupe_widget.h"
@@ -16,6 +15,7 @@
 #include "platform/qt/page_warmup.h"
 #include "platform/qt/picture_widget.h"
 #include "platform/qt/primary_screen_watch.h"
+#include "platform/qt/see_through.h"
 #include "platform/qt/toolbar_widget.h"
 #include "platform/qt/widget_geometry.h"
 #include "platform/qt/window_pixels.h"
@@ -27,10 +27,13 @@ MainWindow::MainWindow(TForm1& form, WindowSystem& system)
       system_(system) {
   // With a compositing manager the see-through comes from the window's alpha, which needs
   // an ARGB window: decided before the native window exists.
-  argb_ = composited_ = system_.CompositorRunning();
+  argb_ = system_.CompositorRunning();
   if (argb_) setAttribute(Qt::WA_TranslucentBackground);
   setWindowTitle(QString::fromStdString(form_.Caption));
   setAttribute(Qt::WA_QuitOnClose, false);  // the event loop ends in closeForGood only
+  pixels_ = std::make_unique<WindowPixels>(form_.Image1, form_.Image2);
+  pixels_->setSize(form_.Width(), form_.Height());
+  see_through_ = std::make_unique<SeeThrough>(system_, argb_, *pixels_);
   createChildren();
 
   form_.OnStateChange = [this] { syncFromForm(); };
@@ -39,7 +42,8 @@ MainWindow::MainWindow(TForm1& form, WindowSystem& system)
   // The native window from the start: hiding, the shape and staying on top address it.
   winId();
   system_.AttachWindow(*this);
-  createShape();
+  see_through_->attach();
+  followChanges();
 
   // The form covers the changed screen again; the window then goes where the screen lies now,
   // which is the toolkit's to know (a screen that only moved leaves the form's bounds alone).
@@ -53,8 +57,8 @@ MainWindow::MainWindow(TForm1& form, WindowSystem& system)
 
 void MainWindow::createChildren() {
   // Created bottom to top: later children lie above earlier ones.
-  picture_ = new PictureWidget(form_.Image1, paint_key_, this);
-  loupe_ = new LoupeWidget(form_.Image2, paint_key_, this);
+  picture_ = new PictureWidget(form_.Image1, see_through_->paintKey(), this);
+  loupe_ = new LoupeWidget(form_.Image2, see_through_->paintKey(), this);
   toolbar_ = new ToolbarWidget(form_, this);
   toolbar_->raise();
   // The keyboard focus rests on the window itself, over the picture, where no key presses
@@ -64,16 +68,13 @@ void MainWindow::createChildren() {
   setFocusPolicy(Qt::ClickFocus);
   setFocus(Qt::OtherFocusReason);
   if (argb_) {
-    toolbar_effect_ = new KeyClearEffect(paint_key_, toolbar_);
+    toolbar_effect_ = new KeyClearEffect(see_through_->paintKey(), toolbar_);
     toolbar_->setGraphicsEffect(toolbar_effect_);
   }
 }
 
-void MainWindow::createShape() {
-  pixels_ = std::make_unique<WindowPixels>(form_.Image1, form_.Image2);
-  pixels_->setSize(form_.Width(), form_.Height());
-  shape_ = std::make_unique<BrowseShape>(system_.MakeKeyShape(composited_), composited_, *pixels_);
-  shape_->grabToolbar = [this](QImage& image, QRect& at) {
+void MainWindow::followChanges() {
+  see_through_->grabToolbar = [this](QImage& image, QRect& at) {
     if (!toolbar_->isVisible()) return;
     grabbing_toolbar_ = true;  // grabbing paints the toolbar once more: not a change
     if (toolbar_effect_) toolbar_effect_->setBypass(true);  // its true colours, key included
@@ -82,17 +83,17 @@ void MainWindow::createShape() {
     grabbing_toolbar_ = false;
     at = ToDevice(toolbar_->geometry(), devicePixelRatioF());
   };
-  picture_->pictureChanged = [this](const QRect& r) { shape_->invalidate(r); };
+  picture_->pictureChanged = [this](const QRect& r) { see_through_->invalidate(r); };
   loupe_->areaChanged = [this](const QRect& before, const QRect& after) {
-    shape_->invalidate(before);
-    shape_->invalidate(after);
+    see_through_->invalidate(before);
+    see_through_->invalidate(after);
   };
   watchToolbar(toolbar_);
 }
 
 void MainWindow::watchWindowSystem() {
-  system_.reports.parentChanged = [this] { shape_->setAgain(); };
-  system_.reports.frameShapeRemoved = [this] { shape_->frameShapeRemoved(); };
+  system_.reports.parentChanged = [this] { see_through_->setAgain(); };
+  system_.reports.frameShapeRemoved = [this] { see_through_->frameShapeRemoved(); };
   system_.reports.compositorChanged = [this] { compositorChanged(); };
 }
 
@@ -122,12 +123,7 @@ void MainWindow::warmBackingStore() {
 
 void MainWindow::compositorChanged() {
   // A window made without alpha keeps the shape that works with or without a compositor.
-  const bool composited = argb_ && system_.CompositorRunning();
-  if (composited == composited_) return;
-  composited_ = composited;
-  paint_key_.clear = composited_ && keyed_;
-  shape_->setComposited(composited_);
-  update();
+  if (see_through_->setComposited(argb_ && system_.CompositorRunning())) update();
 }
 
 void MainWindow::syncFromForm() {
@@ -139,7 +135,7 @@ void MainWindow::syncFromForm() {
   setGeometry(logical.translated(origin));
   if (pixels_ && (pixels_->Width() != form_.Width() || pixels_->Height() != form_.Height())) {
     pixels_->setSize(form_.Width(), form_.Height());
-    if (shape_) shape_->setAgain();  // the shape sent is of the old size
+    if (see_through_) see_through_->setAgain();  // the shape sent is of the old size
   }
   warmBackingStore();
 }
@@ -159,7 +155,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
-      shape_->toolbarChanged();
+      see_through_->toolbarChanged();
       break;
     case QEvent::ChildAdded:
       if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()); w && !w->isWindow())
@@ -179,32 +175,18 @@ bool MainWindow::event(QEvent* event) {
   if (type == QEvent::Show) shown_ = true;
   // Before the window paints, the shape must match what it is about to show, or the
   // picture's see-through colour would flash opaque.
-  if (type == QEvent::UpdateRequest) shape_->flush();
+  if (type == QEvent::UpdateRequest) see_through_->flush();
   return QWidget::event(event);
 }
 
 void MainWindow::applyTransparency(const TWindowTransparency& state) {
   // Whole-window opacity between 1 and 254 does not occur in the program; it shows opaque.
   const bool hidden = state.AlphaBlend && state.AlphaBlendValue == 0;
-  const bool keyed = state.TransparentColor;
-  const TPixel key = ToPixel(state.TransparentColorValue);
-  if (hidden && !hidden_) {
-    hidden_ = true;
-    system_.SetHidden(true);
-    shape_->setHidden(true);
-  }
-  if (keyed != keyed_ || (keyed && key != paint_key_.key)) {
-    keyed_ = keyed;
-    paint_key_.clear = composited_ && keyed;
-    paint_key_.key = key;
-    shape_->setKeyed(keyed, key);
-  }
+  // Hidden before the key changes what shows, shown again only after.
+  if (hidden) see_through_->setHidden(true);
+  see_through_->setKeyed(state.TransparentColor, ToPixel(state.TransparentColorValue));
   update();  // the whole window, children included, shows the new state
-  if (!hidden && hidden_) {
-    hidden_ = false;
-    system_.SetHidden(false);
-    shape_->setHidden(false);
-  }
+  if (!hidden) see_through_->setHidden(false);
 }
 
 // The window shows no focus: a change of it must not repaint the whole screen.
@@ -218,7 +200,7 @@ void MainWindow::closeForGood() {
   closing_for_good_ = true;
   // Opaque before it goes: a window leaving with a shape of many boxes makes the server paint
   // every window beneath through as many boxes (minutes for half-tone ink on a large screen).
-  shape_->setKeyed(false, paint_key_.key);
+  see_through_->setKeyed(false, see_through_->key());
   close();
   QCoreApplication::quit();
 }

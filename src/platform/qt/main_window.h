@@ -6,12 +6,11 @@
 #include <memory>
 
 #include "core/form.h"
-#include "platform/qt/picture_paint.h"
 
 class PictureWidget;
 class LoupeWidget;
 class ToolbarWidget;
-class BrowseShape;
+class SeeThrough;
 class WindowPixels;
 class WindowSystem;
 class KeyClearEffect;
@@ -33,8 +32,6 @@ class MainWindow : public QWidget {
   // Answers the session's log-off question through the form's closing question; false: refuse.
   bool allowSessionEnd();
 
-  bool composited() const { return composited_; }
-  bool hidden() const { return hidden_; }
   PictureWidget* picture() const { return picture_; }
   LoupeWidget* loupe() const { return loupe_; }
   ToolbarWidget* toolbar() const { return toolbar_; }
@@ -50,8 +47,8 @@ class MainWindow : public QWidget {
  private:
   // The picture, the loupe above it and the toolbar above both.
   void createChildren();
-  // The window's pixels and the see-through shape made from them.
-  void createShape();
+  // The see-through's shape follows the picture, the loupe and the toolbar.
+  void followChanges();
   // Answers what the window system reports of the window's see-through.
   void watchWindowSystem();
   void syncFromForm();
@@ -64,11 +61,7 @@ class MainWindow : public QWidget {
 
   TForm1& form_;
   WindowSystem& system_;
-  bool argb_ = false;        // the window has alpha: a compositing manager ran at its creation
-  bool composited_ = false;  // ...and one runs now: key pixels are painted clear, not shaped away
-  PaintKey paint_key_;
-  bool hidden_ = false;
-  bool keyed_ = false;
+  bool argb_ = false;  // the window has alpha: a compositing manager ran at its creation
   bool closing_for_good_ = false;
   bool grabbing_toolbar_ = false;
   PictureWidget* picture_ = nullptr;
@@ -76,7 +69,7 @@ class MainWindow : public QWidget {
   ToolbarWidget* toolbar_ = nullptr;
   KeyClearEffect* toolbar_effect_ = nullptr;  // only with a compositing manager
   std::unique_ptr<WindowPixels> pixels_;
-  std::unique_ptr<BrowseShape> shape_;
+  std::unique_ptr<SeeThrough> see_through_;  // made before the children, which paint with its key
   bool shown_ = false;
   std::unique_ptr<PageWarmup> page_warmup_;  // done before anything paints
   std::unique_ptr<PrimaryScreenWatch> screen_watch_;

@@ -36,7 +36,6 @@ class X11KeyShape : public KeyShape {
   void Clear() override;
   // The bounding shape is a cover coarser than the ink (the input shape then carries the ink).
   bool Coarse() const { return coarse_; }
-  void SetComposited(bool composited) override { composited_ = composited; }
 
  private:
   // The window that carries the shapes, and where our window lies in it: the window itself, or
@@ -61,7 +60,7 @@ class X11KeyShape : public KeyShape {
 
   xcb_connection_t* connection_;
   xcb_window_t window_;
-  bool composited_;
+  const bool composited_;
   KeyMaskMemory sent_;                // the see-through pixels of the shape last sent
   std::vector<ShapeRect> bounding_;   // the bounding shape last sent, without a compositor
   bool bounding_known_ = false;

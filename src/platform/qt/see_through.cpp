@@ -1,6 +1,8 @@
-#include "platform/qt/browse_shape.h"
+#include "platform/qt/see_through.h"
 
 #include <QImage>
+
+#include "platform/qt/window_system.h"
 
 namespace {
 
@@ -12,24 +14,26 @@ TRect ToTRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(),
 
 }  // namespace
 
-BrowseShape::BrowseShape(std::unique_ptr<KeyShape> shape, bool composited, WindowPixels& pixels)
-    : shape_(std::move(shape)), composited_(composited), pixels_(pixels) {
+SeeThrough::SeeThrough(WindowSystem& system, bool composited, WindowPixels& pixels)
+    : system_(system), pixels_(pixels), composited_(composited) {
   timer_.setSingleShot(true);
   timer_.setInterval(0);
-  connect(&timer_, &QTimer::timeout, this, &BrowseShape::flush);
+  connect(&timer_, &QTimer::timeout, this, &SeeThrough::flush);
 }
 
-BrowseShape::~BrowseShape() = default;
+SeeThrough::~SeeThrough() = default;
 
-void BrowseShape::schedule() {
+void SeeThrough::attach() { shape_ = system_.MakeKeyShape(composited_); }
+
+void SeeThrough::schedule() {
   if (!timer_.isActive()) timer_.start();
 }
 
-void BrowseShape::setKeyed(bool keyed, TPixel key) {
-  if (keyed == keyed_ && key == key_) return;
+void SeeThrough::setKeyed(bool keyed, TPixel key) {
+  if (keyed == keyed_ && key == paint_key_.key) return;
   const bool was_keyed = keyed_;
   keyed_ = keyed;
-  key_ = key;
+  paint_key_ = {composited_ && keyed_, key};
   dirty_ = QRegion();
   if (keyed_) {
     // Not at once: the caller goes on to change the picture; the shape follows the result.
@@ -42,9 +46,10 @@ void BrowseShape::setKeyed(bool keyed, TPixel key) {
   }
 }
 
-void BrowseShape::setHidden(bool hidden) {
+void SeeThrough::setHidden(bool hidden) {
   if (hidden == hidden_) return;
   hidden_ = hidden;
+  system_.SetHidden(hidden_);
   if (!hidden_ && keyed_) {
     // Showing removed the bounding shape: set it again before anything paints.
     whole_ = true;
@@ -53,40 +58,42 @@ void BrowseShape::setHidden(bool hidden) {
   }
 }
 
-void BrowseShape::setAgain() {
+void SeeThrough::setAgain() {
   if (!active()) return;
   whole_ = true;
   schedule();
 }
 
-void BrowseShape::frameShapeRemoved() {
+void SeeThrough::frameShapeRemoved() {
   // Only the shape without a compositor lies on the frame. With one, the shape is our window's
   // input shape, which the removal leaves alone: setting it again would make the manager
   // remove the frame's shape again, and so on without end.
   if (!composited_) setAgain();
 }
 
-void BrowseShape::setComposited(bool composited) {
-  if (composited == composited_) return;
+bool SeeThrough::setComposited(bool composited) {
+  if (composited == composited_) return false;
   if (shape_ && active()) shape_->Clear();  // the other kind's shape goes first
   composited_ = composited;
-  if (shape_) shape_->SetComposited(composited);
+  paint_key_.clear = composited_ && keyed_;
+  if (shape_) shape_ = system_.MakeKeyShape(composited_);
   setAgain();
+  return true;
 }
 
-void BrowseShape::invalidate(const QRect& area) {
+void SeeThrough::invalidate(const QRect& area) {
   if (!active() || whole_ || area.isEmpty()) return;
   dirty_ += area & QRect(0, 0, pixels_.Width(), pixels_.Height());
   schedule();
 }
 
-void BrowseShape::toolbarChanged() {
+void SeeThrough::toolbarChanged() {
   if (!active() || toolbar_dirty_) return;
   toolbar_dirty_ = true;
   schedule();
 }
 
-void BrowseShape::flush() {
+void SeeThrough::flush() {
   timer_.stop();
   if (!active()) {
     dirty_ = QRegion();
@@ -106,7 +113,7 @@ void BrowseShape::flush() {
     dirty_ = QRegion();
     return;
   }
-  const TPixel key = key_;
+  const TPixel key = paint_key_.key;
   if (whole_) {
     whole_ = false;
     dirty_ = QRegion();
