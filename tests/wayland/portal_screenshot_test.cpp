@@ -43,6 +43,12 @@ class FakePortal : public QObject {
     response_ = response;
     uri_ = uri;
   }
+  // The method's reply after `reply_ms`, the Response `answer_ms` after that.
+  void Delays(int reply_ms, int answer_ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reply_ms_ = reply_ms;
+    answer_ms_ = answer_ms;
+  }
   QVariantMap LastOptions() {
     std::lock_guard<std::mutex> lock(mutex_);
     return options_;
@@ -56,11 +62,16 @@ class FakePortal : public QObject {
                          options.value(QStringLiteral("handle_token")).toString();
     std::lock_guard<std::mutex> lock(mutex_);
     options_ = options;
+    if (reply_ms_ > 0) {
+      message.setDelayedReply(true);
+      const QDBusMessage reply = message.createReply(QVariant::fromValue(QDBusObjectPath(path)));
+      QTimer::singleShot(reply_ms_, this, [this, reply] { bus_.send(reply); });
+    }
     if (answer_) {
       const uint response = response_;
       const QString uri = uri_;
       // After the method's own reply, as the portal does.
-      QTimer::singleShot(0, this, [this, path, response, uri] {
+      QTimer::singleShot(reply_ms_ + answer_ms_, this, [this, path, response, uri] {
         QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Request"),
                                                          QStringLiteral("Response"));
         signal << response << QVariantMap{{QStringLiteral("uri"), uri}};
@@ -74,6 +85,7 @@ class FakePortal : public QObject {
   QDBusConnection bus_;
   std::mutex mutex_;
   bool answer_ = true;
+  int reply_ms_ = 0, answer_ms_ = 0;
   uint response_ = 0;
   QString uri_;
   QVariantMap options_;
@@ -245,6 +257,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"an_earlier_picture", true, 0, "%old", 4, 3, "older than the request"},
                       FailureCase{"smaller_than_the_screen", true, 0, "", 3, 3, "does not hold the screen"}),
     kCaseName);
+
+// One deadline for the call and the answer together: a slow reply leaves the answer less time.
+TEST_F(PortalScreenshotTest, ASlowReplyAndALateAnswerTogetherMissTheDeadline) {
+  ASSERT_NO_FATAL_FAILURE(StartPortal(true, 0, WritePicture(2, 2)));
+  portal->Delays(1000, 700);  // each within 1.5 s, both together not
+  TBitmap dest(2, 2);
+  EXPECT_NE(CaptureFailure(dest, 1500ms).find("no answer within"), std::string::npos);
+}
 
 TEST_F(PortalScreenshotTest, NoPortalOnTheBusEndsInAnError) {
   TBitmap dest(2, 2);

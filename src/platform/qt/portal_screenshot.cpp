@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QImage>
@@ -103,16 +104,19 @@ PortalAnswer Ask(QDBusConnection bus, std::chrono::milliseconds deadline) {
       answer = {{}, QStringLiteral("there is no session bus")};
       return;
     }
+    const QDeadlineTimer end(deadline);
     const QString token = NextToken();
     QString path = RequestPath(bus.baseService(), token);
     QEventLoop loop;
     ResponseCatcher catcher(loop);
-    // Listening before asking: the answer may come before the call returns.
-    auto listen = [&](const QString& at) {
-      return bus.connect(kPortalService, at, kRequestInterface, QStringLiteral("Response"), &catcher,
-                         SLOT(onResponse(QDBusMessage)));
+    auto listen = [&](bool on) {
+      const QString name = QStringLiteral("Response");
+      const char* slot = SLOT(onResponse(QDBusMessage));
+      return on ? bus.connect(kPortalService, path, kRequestInterface, name, &catcher, slot)
+                : bus.disconnect(kPortalService, path, kRequestInterface, name, &catcher, slot);
     };
-    if (!listen(path)) {
+    // Listening before asking: the answer may come before the call returns.
+    if (!listen(true)) {
       answer = {{}, QStringLiteral("cannot listen for its answer: ") + bus.lastError().message()};
       return;
     }
@@ -120,28 +124,25 @@ PortalAnswer Ask(QDBusConnection bus, std::chrono::milliseconds deadline) {
                                                        QStringLiteral("Screenshot"));
     call << QString() << QVariantMap{{QStringLiteral("handle_token"), token},
                                      {QStringLiteral("interactive"), false}};
-    const QDBusMessage reply = bus.call(call, QDBus::Block, static_cast<int>(deadline.count()));
+    const QDBusMessage reply = bus.call(call, QDBus::Block, static_cast<int>(std::max<qint64>(end.remainingTime(), 1)));
     if (reply.type() == QDBusMessage::ErrorMessage) {
-      bus.disconnect(kPortalService, path, kRequestInterface, QStringLiteral("Response"), &catcher,
-                     SLOT(onResponse(QDBusMessage)));
+      listen(false);
       answer = {{}, reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage()};
       return;
     }
     // A portal older than the handle token answers on a path of its own choosing.
     const QString handle = reply.arguments().value(0).value<QDBusObjectPath>().path();
     if (!handle.isEmpty() && handle != path) {
-      bus.disconnect(kPortalService, path, kRequestInterface, QStringLiteral("Response"), &catcher,
-                     SLOT(onResponse(QDBusMessage)));
+      listen(false);
       path = handle;
-      listen(path);
+      listen(true);
     }
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(deadline);
+    timer.start(std::chrono::milliseconds(std::max<qint64>(end.remainingTime(), 0)));
     if (!catcher.answered) loop.exec();
-    bus.disconnect(kPortalService, path, kRequestInterface, QStringLiteral("Response"), &catcher,
-                   SLOT(onResponse(QDBusMessage)));
+    listen(false);
     answer = catcher.answered ? catcher.answer
                               : PortalAnswer{{}, QStringLiteral("no answer within %1 s").arg(deadline.count() / 1000.0)};
   }));
