@@ -76,7 +76,15 @@ std::string TForm1::PicturesFolder() {
 }
 
 void TForm1::SavePicture(bool inkOnly) {
-  const TBitmap& picture = inkOnly ? *bmPen : Image1.Picture();
+  // A held eraser's frame on the display is no part of the picture: then the background
+  // with the ink over it, as the display shows it after the release.
+  const bool frameShown = LBtnDwn && strokeFrameShown;
+  TBitmap composed;
+  if (!inkOnly && frameShown) {
+    composed.SetSize(bmBG->Width(), bmBG->Height());
+    composed.Canvas().DrawLayers(0, 0, *bmBG, *bmPen);
+  }
+  const TBitmap& picture = inkOnly ? *bmPen : frameShown ? composed : Image1.Picture();
   const std::string folder = PicturesFolder();
   const TLocalTime now = desktop_.LocalTime();
   try {

@@ -435,6 +435,10 @@ class Session {
     TForm1& f = *form_;
     TBitmap expected;
     expected.Assign(ink ? *f.bmPen : f.Image1.Picture());
+    if (!ink && f.LBtnDwn && f.strokeFrameShown) {  // the eraser's frame is left out
+      expected.SetSize(f.bmBG->Width(), f.bmBG->Height());
+      expected.Canvas().DrawLayers(0, 0, *f.bmBG, *f.bmPen);
+    }
     const std::size_t written = desktop_.written.size();
     const bool failed = Handle([&] { f.KeyDown(vkS, ink ? ssCtrl | ssShift : ssCtrl); }, false, true);
     if (desktop_.write_error) {

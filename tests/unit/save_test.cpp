@@ -88,6 +88,23 @@ TEST_F(SaveTest, CtrlShiftSWritesTheInkLayerWithTheKeyColourTransparent) {
   EXPECT_TRUE(SamePixels(*desktop.written[0].picture, ink()));
 }
 
+// The eraser's frame is drawn on the display while the button is held; it is no part of
+// the picture.
+TEST_F(SaveTest, ASaveDuringAHeldEraserHoldsNoEraserFrame) {
+  Press(5, 5);
+  Move(40, 30);
+  Release(40, 30);
+  form->btnclrClick(form.get());
+  Press(50, 40);
+  Move(52, 41);  // away from the ink: the frame is all that the display shows
+  ASSERT_TRUE(form->strokeFrameShown);
+  ASSERT_TRUE(Key(vkS, ssCtrl));
+  Release(52, 41);
+  ExpectDisplayComposed();
+  ASSERT_EQ(desktop.written.size(), 1u);
+  EXPECT_TRUE(SamePixels(*desktop.written[0].picture, display())) << "the saved picture shows the eraser's frame";
+}
+
 TEST_F(SaveTest, ATakenNameIsNeverReplacedTheNextNumberIsUsed) {
   desktop.files = {"/home/ann/Pictures/Lumiscribe-2026-03-07-090504.png",
                    "/home/ann/Pictures/Lumiscribe-2026-03-07-090504-2.png"};
