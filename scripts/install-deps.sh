@@ -10,7 +10,7 @@ set -euo pipefail
 build=(
   cmake g++ make pkg-config
   qt6-base-dev libxcb1-dev libxcb-shape0-dev libxcb-damage0-dev libxcb-shm0-dev libxcb-keysyms1-dev
-  libxcb-xfixes0-dev libx11-dev liblz4-dev libwayland-dev
+  libxcb-xfixes0-dev libx11-dev liblz4-dev libwayland-dev libwayland-bin
 )
 run=(
   fonts-ipafont-gothic

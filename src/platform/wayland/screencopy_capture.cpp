@@ -1,0 +1,261 @@
+#include "platform/wayland/screencopy_capture.h"
+
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "platform/wayland/shm_pixels.h"
+#include "wlr-screencopy-unstable-v1-client.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A proxy (or the connection) that goes with its owner.
+template <auto kDestroy>
+struct Destroyer {
+  template <class T>
+  void operator()(T* object) const {
+    kDestroy(object);
+  }
+};
+template <class T, auto kDestroy>
+using Owned = std::unique_ptr<T, Destroyer<kDestroy>>;
+
+[[noreturn]] void Fail(const std::string& what) {
+  throw std::runtime_error("Screen capture through the compositor's screencopy: " + what);
+}
+
+std::string SocketName(const std::string& display) {
+  if (!display.empty()) return display;
+  const char* variable = std::getenv("WAYLAND_DISPLAY");
+  return variable && *variable ? variable : "wayland-0";
+}
+
+// Reads and dispatches the compositor's events until done() holds. Throws when the connection
+// breaks, or when the deadline passes first (`awaited` names what did not come).
+void DispatchUntil(wl_display* display, Clock::time_point deadline, const std::function<bool()>& done,
+                   const char* awaited) {
+  for (;;) {
+    if (wl_display_dispatch_pending(display) < 0) break;
+    if (done()) return;
+    if (wl_display_prepare_read(display) != 0) continue;  // events came in meanwhile
+    if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+      wl_display_cancel_read(display);
+      break;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd readable{wl_display_get_fd(display), POLLIN, 0};
+    const int polled = left > 0 ? poll(&readable, 1, static_cast<int>(left)) : 0;
+    if (polled <= 0) {
+      wl_display_cancel_read(display);
+      if (polled < 0 && errno == EINTR) continue;
+      if (polled == 0) Fail(std::string("the compositor sent no ") + awaited + " in time");
+      break;
+    }
+    if (wl_display_read_events(display) < 0) break;
+  }
+  Fail("the connection to the compositor broke (" + std::string(std::strerror(wl_display_get_error(display))) + ")");
+}
+
+// Memory shared with the compositor that it copies a frame of one layout into.
+class SharedBuffer {
+ public:
+  SharedBuffer() = default;
+  ~SharedBuffer() { Release(); }
+  SharedBuffer(const SharedBuffer&) = delete;
+  SharedBuffer& operator=(const SharedBuffer&) = delete;
+
+  // A buffer of the layout, the one there if it has it.
+  void Fit(wl_shm* shm, const ShmLayout& layout) {
+    if (buffer_ && layout.format == layout_.format && layout.width == layout_.width &&
+        layout.height == layout_.height && layout.stride == layout_.stride)
+      return;
+    Release();
+    const std::size_t size = static_cast<std::size_t>(layout.stride) * layout.height;
+    if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+      Fail("the frame's " + std::to_string(size) + " bytes are more than shared memory takes");
+    const int fd = memfd_create("lumiscribe-screencopy", MFD_CLOEXEC);
+    if (fd < 0) Fail(std::string("no shared memory for the frame: ") + std::strerror(errno));
+    if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+      const int error = errno;
+      close(fd);
+      Fail("no shared memory of " + std::to_string(size) + " bytes: " + std::strerror(error));
+    }
+    void* data = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    if (data == MAP_FAILED) {
+      const int error = errno;
+      close(fd);
+      Fail(std::string("the shared memory cannot be mapped: ") + std::strerror(error));
+    }
+    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(size));
+    buffer_ = wl_shm_pool_create_buffer(pool, 0, layout.width, layout.height, layout.stride, layout.format);
+    wl_shm_pool_destroy(pool);  // the buffer keeps the memory; so does our mapping
+    close(fd);
+    data_ = data;
+    size_ = size;
+    layout_ = layout;
+  }
+
+  wl_buffer* buffer() const { return buffer_; }
+  const void* data() const { return data_; }
+
+ private:
+  void Release() {
+    if (buffer_) wl_buffer_destroy(buffer_);
+    if (data_) munmap(data_, size_);
+    buffer_ = nullptr;
+    data_ = nullptr;
+  }
+
+  wl_buffer* buffer_ = nullptr;
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+  ShmLayout layout_;
+};
+
+// What the compositor has told of one frame so far.
+struct FrameState {
+  ShmLayout layout;
+  bool announced = false;  // the buffer event: layout holds the frame's buffer
+  bool ready = false;
+  bool failed = false;
+};
+
+void OnBuffer(void* data, zwlr_screencopy_frame_v1*, std::uint32_t format, std::uint32_t width,
+              std::uint32_t height, std::uint32_t stride) {
+  auto& state = *static_cast<FrameState*>(data);
+  state.layout.format = format;
+  state.layout.width = static_cast<int>(width);
+  state.layout.height = static_cast<int>(height);
+  state.layout.stride = static_cast<int>(stride);
+  state.announced = true;
+}
+
+void OnFlags(void* data, zwlr_screencopy_frame_v1*, std::uint32_t flags) {
+  static_cast<FrameState*>(data)->layout.y_invert = (flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT) != 0;
+}
+
+void OnReady(void* data, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t) {
+  static_cast<FrameState*>(data)->ready = true;
+}
+
+void OnFailed(void* data, zwlr_screencopy_frame_v1*) { static_cast<FrameState*>(data)->failed = true; }
+
+const zwlr_screencopy_frame_v1_listener kFrameListener{OnBuffer, OnFlags, OnReady, OnFailed};
+
+// The globals a copy needs, bound at version 1: all that is used here.
+struct Globals {
+  Owned<wl_shm, wl_shm_destroy> shm;
+  Owned<zwlr_screencopy_manager_v1, zwlr_screencopy_manager_v1_destroy> manager;
+  // In the order the compositor announced them, each with its global's name.
+  std::vector<std::pair<std::uint32_t, Owned<wl_output, wl_output_destroy>>> outputs;
+};
+
+template <class T>
+T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface) {
+  return static_cast<T*>(wl_registry_bind(registry, name, &interface, 1));
+}
+
+void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+  auto& globals = *static_cast<Globals*>(data);
+  if (std::strcmp(interface, wl_shm_interface.name) == 0 && !globals.shm)
+    globals.shm.reset(Bind<wl_shm>(registry, name, wl_shm_interface));
+  else if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0 && !globals.manager)
+    globals.manager.reset(Bind<zwlr_screencopy_manager_v1>(registry, name, zwlr_screencopy_manager_v1_interface));
+  else if (std::strcmp(interface, wl_output_interface.name) == 0)
+    globals.outputs.emplace_back(name, Bind<wl_output>(registry, name, wl_output_interface));
+}
+
+// An output unplugged: the next one in line takes its place.
+void OnGlobalRemove(void* data, wl_registry*, std::uint32_t name) {
+  auto& outputs = static_cast<Globals*>(data)->outputs;
+  std::erase_if(outputs, [name](const auto& output) { return output.first == name; });
+}
+
+const wl_registry_listener kRegistryListener{OnGlobal, OnGlobalRemove};
+
+void OnDone(void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }
+
+const wl_callback_listener kSyncListener{OnDone};
+
+}  // namespace
+
+// One connection to the compositor and the globals a copy needs. Its members go in the reverse
+// order of their declaration: the connection last.
+class ScreencopyCapture::Session {
+ public:
+  Session(const std::string& display, Clock::time_point deadline)
+      : display_(wl_display_connect(display.empty() ? nullptr : display.c_str())) {
+    const std::string socket = SocketName(display);
+    if (!display_) Fail("no compositor answers at " + socket);
+    registry_.reset(wl_display_get_registry(display_.get()));
+    wl_registry_add_listener(registry_.get(), &kRegistryListener, &globals_);
+    // The registry sends every global before the answer to the sync.
+    bool synced = false;
+    const Owned<wl_callback, wl_callback_destroy> sync(wl_display_sync(display_.get()));
+    wl_callback_add_listener(sync.get(), &kSyncListener, &synced);
+    DispatchUntil(display_.get(), deadline, [&] { return synced; }, "list of its globals");
+    if (!globals_.manager) Fail("the compositor at " + socket + " offers no zwlr_screencopy_manager_v1");
+    if (!globals_.shm) Fail("the compositor at " + socket + " offers no shared memory (wl_shm)");
+    if (globals_.outputs.empty()) Fail("the compositor at " + socket + " has no output");
+  }
+
+  void Copy(TBitmap& dest, Clock::time_point deadline) {
+    if (globals_.outputs.empty()) Fail("the compositor's last output went away");
+    FrameState state;
+    const Owned<zwlr_screencopy_frame_v1, zwlr_screencopy_frame_v1_destroy> frame(
+        zwlr_screencopy_manager_v1_capture_output(globals_.manager.get(), 0, globals_.outputs.front().second.get()));
+    zwlr_screencopy_frame_v1_add_listener(frame.get(), &kFrameListener, &state);
+    DispatchUntil(display_.get(), deadline, [&] { return state.announced || state.failed; }, "buffer for the frame");
+    if (state.failed) Fail("the compositor refused to copy its output");
+    const ShmLayout& layout = state.layout;
+    if (!ShmFormatReadable(layout.format))
+      Fail("the compositor offers the frame only in " + ShmFormatName(layout.format) +
+           ", which is not read here (XRGB8888, ARGB8888, XBGR8888 and ABGR8888 are)");
+    if (layout.width != dest.Width() || layout.height != dest.Height())
+      Fail("its first output is " + std::to_string(layout.width) + " x " + std::to_string(layout.height) +
+           ", the screen " + std::to_string(dest.Width()) + " x " + std::to_string(dest.Height()));
+    if (layout.stride < 4 * layout.width)
+      Fail("the frame's rows of " + std::to_string(layout.stride) + " bytes cannot hold " +
+           std::to_string(layout.width) + " pixels");
+    buffer_.Fit(globals_.shm.get(), layout);
+    zwlr_screencopy_frame_v1_copy(frame.get(), buffer_.buffer());
+    DispatchUntil(display_.get(), deadline, [&] { return state.ready || state.failed; }, "copied frame");
+    if (state.failed) Fail("the compositor failed to copy its output");
+    ReadShmPixels(layout, buffer_.data(), dest);
+  }
+
+ private:
+  Owned<wl_display, wl_display_disconnect> display_;
+  Owned<wl_registry, wl_registry_destroy> registry_;
+  Globals globals_;
+  SharedBuffer buffer_;  // kept for the next frame of the same layout
+};
+
+ScreencopyCapture::ScreencopyCapture(std::string display, std::chrono::milliseconds deadline)
+    : display_(std::move(display)), deadline_(deadline) {}
+
+ScreencopyCapture::~ScreencopyCapture() = default;
+
+void ScreencopyCapture::Capture(TBitmap& dest) {
+  const Clock::time_point deadline = Clock::now() + deadline_;
+  try {
+    if (!session_) session_ = std::make_unique<Session>(display_, deadline);
+    session_->Copy(dest, deadline);
+  } catch (...) {
+    session_.reset();  // the next capture starts on a connection of its own
+    throw;
+  }
+}
