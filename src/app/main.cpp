@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QIcon>
 #include <QSessionManager>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/platform_choice.h"
 #include "app/window_systems.h"
@@ -18,6 +20,7 @@
 #include "platform/qt/session_bus_client.h"
 #include "platform/qt/session_bus_service.h"
 #include "platform/qt/window_system.h"
+#include "platform/wayland/screencopy_capture.h"
 #include "platform/wayland/wayland_globals.h"
 
 namespace {
@@ -65,11 +68,25 @@ std::optional<int> ClaimSession(SessionBusService& bus, const CommandLine& line)
   return std::nullopt;
 }
 
+// Whether the session's compositor offers the global `interface`.
+bool Offers(const SessionFacts& session, std::string_view interface) {
+  return session.globals && std::ranges::find(*session.globals, interface) != session.globals->end();
+}
+
 // The form in its window, until the window closes for good; the event loop's status.
-int RunForm(QApplication& app, SessionBusService& bus, SessionRoute route, WindowSystem& system) {
+int RunForm(QApplication& app, SessionBusService& bus, const SessionFacts& session, SessionRoute route,
+            WindowSystem& system) {
   QtDesktop desktop(system);
-  // XWayland hands out no pixels of other clients' windows: the desktop portal does.
-  if (route == SessionRoute::XWayland) desktop.captureThroughPortal();
+  // XWayland hands out no pixels of other clients' windows: the compositor does, by copying its
+  // output for us where it offers that (13-21 ms on sway), else through the desktop portal
+  // (about 100 ms).
+  if (route == SessionRoute::XWayland) {
+    if (Offers(session, "zwlr_screencopy_manager_v1"))
+      desktop.captureThroughCompositor(
+          [copy = std::make_shared<ScreencopyCapture>()](TBitmap& dest, QPoint) { copy->Capture(dest); });
+    else
+      desktop.captureThroughPortal();
+  }
   TForm1 form(desktop);
   MainWindow window(form, system);
   desktop.attachWindow(&window);
@@ -122,7 +139,7 @@ int main(int argc, char** argv) {
   if (const std::optional<int> status = ClaimSession(bus, line)) return *status;
 
   const std::unique_ptr<WindowSystem> system = MakeWindowSystem(row);
-  const int status = RunForm(app, bus, route, *system);
+  const int status = RunForm(app, bus, session, route, *system);
   bus.release();  // before the clipboard is handed on: a new start must not find this one
   system->KeepClipboardAfterExit();
   return status;

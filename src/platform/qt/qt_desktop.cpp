@@ -77,7 +77,13 @@ QRect QtDesktop::PrimaryScreenDeviceRect() {
   return QRect(left, top, right - left, bottom - top);
 }
 
-void QtDesktop::captureThroughPortal() { portal_ = std::make_unique<PortalScreenshot>(); }
+void QtDesktop::captureThroughCompositor(CompositorCapture capture) { compositor_capture_ = std::move(capture); }
+
+void QtDesktop::captureThroughPortal() {
+  captureThroughCompositor([portal = std::make_shared<PortalScreenshot>()](TBitmap& dest, QPoint origin) {
+    portal->Capture(dest, origin);
+  });
+}
 
 void QtDesktop::attachWindow(MainWindow* window) {
   window_ = window;
@@ -101,9 +107,9 @@ void QtDesktop::CaptureScreen(TBitmap& dest) {
   const QPoint origin = PrimaryScreenDeviceRect().topLeft();
   // Before the window first shows nothing of ours can be on screen: no need to wait.
   const bool shown = window_ && window_->isVisible();
-  if (portal_) {
+  if (compositor_capture_) {
     if (shown) std::this_thread::sleep_for(kXWaylandShowsHiding);
-    portal_->Capture(dest, origin);
+    compositor_capture_(dest, origin);
     return;
   }
   system_.Capture(dest, origin, shown);
@@ -136,7 +142,7 @@ void QtDesktop::ApplyTransparency(const TWindowTransparency& state) {
   // XWayland shows the hidden window's pixels: they go transparent first, while the shape
   // that hides it from an X capture does not yet clip the clearing.
   const bool hides = state.AlphaBlend && state.AlphaBlendValue == 0;
-  if (portal_ && hides && window_ && window_->isVisible() && window_->testAttribute(Qt::WA_TranslucentBackground))
+  if (compositor_capture_ && hides && window_ && window_->isVisible() && window_->testAttribute(Qt::WA_TranslucentBackground))
     system_.ClearToTransparent();
   if (window_) window_->applyTransparency(state);
 }
