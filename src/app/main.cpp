@@ -14,7 +14,6 @@
 #include "app/window_systems.h"
 #include "core/form.h"
 #include "platform/qt/command_line.h"
-#include "platform/qt/event_dispatch.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_desktop.h"
 #include "platform/qt/session_bus_client.h"
@@ -90,10 +89,8 @@ int RunForm(QApplication& app, SessionBusService& bus, const SessionFacts& sessi
   TForm1 form(desktop);
   MainWindow window(form, system);
   desktop.attachWindow(&window);
-  desktop.hotKeyPressed = [&form](int id) {
-    RunHandler([&] { form.WMHotKey({WM_HOTKEY, id, 0}); });
-  };
-  bus.perform = [&form](const std::string& action) { RunHandler([&] { form.RemoteAction(action); }); };
+  desktop.hotKeyPressed = [&form](int id) { form.DoHotKey(id); };
+  bus.perform = [&form](const std::string& action) { form.DoRemoteAction(action); };
   bus.present = [&window] { window.raise(); };
   // Logging off asks the same question as closing; No refuses it.
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager& manager) {
@@ -103,9 +100,9 @@ int RunForm(QApplication& app, SessionBusService& bus, const SessionFacts& sessi
     if (!allow) manager.cancel();
   });
 
-  RunHandler([&] { form.FormCreate(&form); });
+  form.DoCreate();
   // Just before the window first shows; a failure here is reported and the window still shows.
-  RunHandler([&] { form.FormShow(&form); });
+  form.DoShow();
   window.show();
   return app.exec();
 }

@@ -30,18 +30,18 @@ void TSpeedButton::JoinGroup(const std::vector<TSpeedButton*>& buttons) {
 void TSpeedButton::UserClick() {
   if (!Enabled()) return;
   SetDown(true);
-  if (OnClick) OnClick(this);
+  Fire(OnClick, this);
 }
 
 void TSpeedButton::UserDblClick() {
   if (!Enabled()) return;
-  if (down_ && OnDblClick) OnDblClick(this);
+  if (down_) Fire(OnDblClick, this);
 }
 
 void TComboBox::UserSelect(int i) {
   if (!Enabled() || i < 0 || i >= Count) return;
   SetItemIndex(i);
-  if (OnChange) OnChange(this);
+  Fire(OnChange, this);
 }
 
 void TImageList::Add(const TBitmap& image) {

@@ -1,17 +1,20 @@
 #pragma once
 // The controls of the window as plain state objects. A control changed by the program
-// fires none of its own events; the peer (the real widget, or a test) calls the User*
-// and mouse methods, which do fire them. OnStateChange tells the peer to show the
-// new state.
+// fires none of its own events; the peer (the real widget, or a test) calls the User*,
+// Do* and mouse methods, which do fire them, through the form's event dispatcher once the
+// control is one of a form's. OnStateChange tells the peer to show the new state.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "raster/bitmap.h"
 #include "raster/canvas.h"
 #include "platform/desktop.h"
+#include "platform/event_dispatcher.h"
 
 struct TObject {
   virtual ~TObject() = default;
@@ -66,8 +69,26 @@ class TControl : public TObject {
   void NotifyStateChange() {
     if (OnStateChange) OnStateChange();
   }
+  // Fires an event the peer reports: through the form's dispatcher once the control is one
+  // of a form's (TForm::AddControls), so that a failure is shown and the program goes on;
+  // a control on its own lets the failure reach its caller.
+  template <class Event, class... Args>
+  void Fire(const Event& event, Args&&... args) {
+    Enter([&] {
+      if (event) event(std::forward<Args>(args)...);
+    });
+  }
+  template <class Handler>
+  void Enter(Handler&& handler) {
+    if (dispatcher_)
+      dispatcher_->Dispatch(std::forward<Handler>(handler));
+    else
+      std::forward<Handler>(handler)();
+  }
 
  private:
+  friend class TForm;
+  EventDispatcher* dispatcher_ = nullptr;
   std::int64_t left_ = 0, top_ = 0;
   int width_ = 0, height_ = 0;
   bool visible_ = true;
@@ -87,10 +108,10 @@ class TImage : public TControl {
   TMouseMoveEvent OnMouseMove;
   TNotifyEvent OnDblClick;
 
-  void MouseDown(TMouseButton b, TShiftState s, int x, int y) { if (OnMouseDown) OnMouseDown(this, b, s, x, y); }
-  void MouseMove(TShiftState s, int x, int y) { if (OnMouseMove) OnMouseMove(this, s, x, y); }
-  void MouseUp(TMouseButton b, TShiftState s, int x, int y) { if (OnMouseUp) OnMouseUp(this, b, s, x, y); }
-  void DblClick() { if (OnDblClick) OnDblClick(this); }
+  void MouseDown(TMouseButton b, TShiftState s, int x, int y) { Fire(OnMouseDown, this, b, s, x, y); }
+  void MouseMove(TShiftState s, int x, int y) { Fire(OnMouseMove, this, s, x, y); }
+  void MouseUp(TMouseButton b, TShiftState s, int x, int y) { Fire(OnMouseUp, this, b, s, x, y); }
+  void DblClick() { Fire(OnDblClick, this); }
 
  private:
   std::unique_ptr<TBitmap> picture_;
@@ -101,9 +122,9 @@ class TPanel : public TControl {
   TColor Color = clMedGray;
   TMouseEvent OnMouseDown, OnMouseUp;
   TMouseMoveEvent OnMouseMove;
-  void MouseDown(TMouseButton b, TShiftState s, int x, int y) { if (OnMouseDown) OnMouseDown(this, b, s, x, y); }
-  void MouseMove(TShiftState s, int x, int y) { if (OnMouseMove) OnMouseMove(this, s, x, y); }
-  void MouseUp(TMouseButton b, TShiftState s, int x, int y) { if (OnMouseUp) OnMouseUp(this, b, s, x, y); }
+  void MouseDown(TMouseButton b, TShiftState s, int x, int y) { Fire(OnMouseDown, this, b, s, x, y); }
+  void MouseMove(TShiftState s, int x, int y) { Fire(OnMouseMove, this, s, x, y); }
+  void MouseUp(TMouseButton b, TShiftState s, int x, int y) { Fire(OnMouseUp, this, b, s, x, y); }
 };
 
 // A speed button; buttons with the same non-zero GroupIndex that were joined with
@@ -132,7 +153,7 @@ class TSpeedButton : public TControl {
 class TBitBtn : public TControl {
  public:
   TNotifyEvent OnClick;
-  void UserClick() { if (OnClick) OnClick(this); }
+  void UserClick() { Fire(OnClick, this); }
 };
 
 struct TOwnerDrawState {
@@ -161,9 +182,7 @@ class TComboBox : public TControl {
   // background, calls DrawItem and shows the result.
   TBitmap Surface;
   TCanvas& Canvas() { return Surface.Canvas(); }
-  void DrawItem(int index, TRect rect, TOwnerDrawState state) {
-    if (OnDrawItem) OnDrawItem(this, index, rect, state);
-  }
+  void DrawItem(int index, TRect rect, TOwnerDrawState state) { Fire(OnDrawItem, this, index, rect, state); }
 
  private:
   int item_index_ = -1;
@@ -218,7 +237,9 @@ enum TFormStyle { fsNormal, fsStayOnTop };
 // window only when they change.
 class TForm : public TControl {
  public:
-  explicit TForm(Desktop& desktop) : desktop_(desktop) {}
+  explicit TForm(Desktop& desktop) : desktop_(desktop), events_(desktop) { dispatcher_ = &events_; }
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
 
   std::string Caption;
   TColor Color = clWhite;
@@ -247,17 +268,45 @@ class TForm : public TControl {
   // Asks OnCloseQuery; closes the window for good when it allows.
   void Close();
   std::function<void(TObject* Sender, bool& CanClose)> OnCloseQuery;
+  // The user or the session asked to close the window.
+  void UserClose() { Enter([this] { Close(); }); }
 
   // A key pressed while the window has the keyboard; false when no handler took it.
   TKeyEvent OnKeyDown;
   bool KeyDown(TKeyCode key, TShiftState shift) {
-    if (!OnKeyDown) return false;
-    OnKeyDown(this, key, shift);
-    return key == 0;
+    bool taken = false;
+    Enter([&] {
+      if (!OnKeyDown) return;
+      OnKeyDown(this, key, shift);
+      taken = key == 0;
+    });
+    return taken;
   }
 
+  // Once, when the form and all its controls exist, before the window is shown.
+  TNotifyEvent OnCreate;
+  void DoCreate() { Fire(OnCreate, this); }
+  // Just before the window first shows.
+  TNotifyEvent OnShow;
+  void DoShow() { Fire(OnShow, this); }
+  // The global hot key registered under Id was pressed.
+  std::function<void(TObject* Sender, int Id)> OnHotKey;
+  void DoHotKey(int id) { Fire(OnHotKey, this, id); }
+  // The primary screen took another size or place.
+  TNotifyEvent OnScreenChange;
+  void DoScreenChange() { Fire(OnScreenChange, this); }
+  // Another process asked for an action by its name.
+  std::function<void(TObject* Sender, const std::string& Action)> OnRemoteAction;
+  void DoRemoteAction(const std::string& action) { Fire(OnRemoteAction, this, action); }
+
  protected:
+  // The controls whose events enter the form through its dispatcher.
+  void AddControls(std::initializer_list<TControl*> controls) {
+    for (TControl* c : controls) c->dispatcher_ = &events_;
+  }
+
   Desktop& desktop_;
+  EventDispatcher events_;
 
  private:
   template <class T>

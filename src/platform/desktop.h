@@ -72,6 +72,9 @@ class Desktop {
   // A modal question with two buttons, the first the default; true for the first.
   virtual bool AskYesNo(const std::string& text, const std::string& caption, const std::string& yes,
                         const std::string& no) = 0;
+  // The application's error box: message under caption, an OK button; returns once it is
+  // closed.
+  virtual void ShowError(const std::string& message, const std::string& caption) = 0;
   // Replaces the clipboard's contents by a copy of b. Throws ClipboardError.
   virtual void SetClipboardBitmap(const TBitmap& b) = 0;
   // Closes the main window for good and ends the program's event loop.

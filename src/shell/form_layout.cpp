@@ -29,8 +29,15 @@ TForm1::TForm1(Desktop& desktop) : TForm(desktop), Screen(desktop), Clipboard(de
   Caption = "Lumiscribe";
   Color = clWhite;
   Scaled = false;
+  events_.Title = "Lumiscribe";  // the caption of the error box
+  AddControls({&Image1, &Image2, &Panel1, &bbtrans, &btnclr, &btnsave, &btnPen, &cbWidth, &cbCOlor, &btnquit});
+  OnCreate = [this](TObject* s) { FormCreate(s); };
+  OnShow = [this](TObject* s) { FormShow(s); };
   OnCloseQuery = [this](TObject* s, bool& can_close) { FormCloseQuery(s, can_close); };
   OnKeyDown = [this](TObject* s, TKeyCode& key, TShiftState st) { FormKeyDown(s, key, st); };
+  OnHotKey = [this](TObject*, int id) { WMHotKey({WM_HOTKEY, id, 0}); };
+  OnScreenChange = [this](TObject* s) { FormScreenChanged(s); };
+  OnRemoteAction = [this](TObject*, const std::string& action) { RemoteAction(action); };
 
   Image1.SetBounds(0, 0, 800, 456);  // aligned to the whole client area
   Image1.OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState st, int x, int y) { Image1MouseDown(s, b, st, x, y); };

@@ -42,6 +42,9 @@ class FakeDesktop : public Desktop {
   int hot_key_id = 0;  // the id it was registered under
   std::vector<TWindowTransparency> transparency_log;
   std::vector<std::string> questions;  // text|caption|yes|no
+  std::vector<std::string> errors;     // message|caption of each error box, in order shown
+  // Called as each error box shows, before it is recorded (to check the form's state then).
+  std::function<void()> on_error;
   bool closed = false;
   std::optional<TBitmap> clipboard;  // what the clipboard holds
   // Called at each capture, before the pixels are read (to check the window's state then).
@@ -88,6 +91,10 @@ class FakeDesktop : public Desktop {
                 const std::string& no) override {
     questions.push_back(text + "|" + caption + "|" + yes + "|" + no);
     return answer_yes;
+  }
+  void ShowError(const std::string& message, const std::string& caption) override {
+    if (on_error) on_error();
+    errors.push_back(message + "|" + caption);
   }
   void SetClipboardBitmap(const TBitmap& b) override;
   void CloseWindow() override { closed = true; }

@@ -1,5 +1,5 @@
 #pragma once
-// A form through start-up (FormCreate, FormShow) on a fake screen of the given size
+// A form through start-up (its create and show events) on a fake screen of the given size
 // showing a recognisable pattern.
 #include <cstdint>
 #include <memory>
@@ -12,7 +12,7 @@ inline std::unique_ptr<TForm1> StartForm(FakeDesktop& desktop, int width, int he
   desktop.screen_height = height;
   desktop.PaintScreenPattern(seed);
   auto form = std::make_unique<TForm1>(desktop);
-  form->FormCreate(form.get());
-  form->FormShow(form.get());
+  form->DoCreate();
+  form->DoShow();
   return form;
 }

@@ -92,33 +92,34 @@ class Session {
     desktop_.hot_key_taken = in_.Byte() == 0xFF;
     desktop_.PaintScreenPattern(1);
     desktop_.folders = {desktop_.home};
-    Log("screen %dx%d, clock %u%s; FormCreate, FormShow", desktop_.screen_width, desktop_.screen_height, desktop_.now,
+    Log("screen %dx%d, clock %u%s; DoCreate, DoShow", desktop_.screen_width, desktop_.screen_height, desktop_.now,
         desktop_.hot_key_taken ? ", hot key held by another client" : "");
-    Handle([&] {
-      form_->FormCreate(form_.get());
-      form_->FormShow(form_.get());
-    });
+    Handle([&] { form_->DoCreate(); });
+    Handle([&] { form_->DoShow(); });
     check_.CheckAlways();
     check_.CheckDisplayComposed("start-up");
     if (form_->bmPen) start_ink_.Assign(*form_->bmPen);
   }
 
-  // Runs one handler the way the program's event entry does: a failure is caught and
-  // shown, and the program goes on. Only the failures the desktop was told to produce
-  // may come out.
+  // Runs one event through the form's entry points, which show a failure in the error box
+  // and go on; true when one was shown. Only the failures the desktop was told to produce
+  // may be shown, and none may get past the entry.
   bool Handle(const auto& handler, bool copying = false, bool saving = false) {
     const int failed_captures = desktop_.failed_captures;
+    const std::size_t shown = desktop_.errors.size();
     try {
       handler();
-      return false;
     } catch (const std::exception& e) {
-      Log("    -> failure shown: %s", e.what());
-      const bool expected =
-          desktop_.failed_captures > failed_captures || (copying && desktop_.clipboard_error) ||
-          (saving && desktop_.write_error);
-      if (!expected) check_.Fail(std::string("no failure that the desktop did not cause: ") + e.what());
-      return true;
+      check_.Fail(std::string("no failure gets past the event entry: ") + e.what());
     }
+    if (desktop_.errors.size() == shown) return false;
+    const bool expected = desktop_.failed_captures > failed_captures || (copying && desktop_.clipboard_error) ||
+                          (saving && desktop_.write_error);
+    for (std::size_t i = shown; i < desktop_.errors.size(); ++i) {
+      Log("    -> failure shown: %s", desktop_.errors[i].c_str());
+      if (!expected) check_.Fail("no failure that the desktop did not cause: " + desktop_.errors[i]);
+    }
+    return true;
   }
 
   TMouseButton Button() {
@@ -181,8 +182,8 @@ class Session {
       case kHotKey: {
         const std::uint8_t b = in_.Byte();
         const std::intptr_t id = b < 160 ? 1 : b < 200 ? b % 4 : static_cast<std::int32_t>(in_.U32());
-        Log("WMHotKey(id %ld)", static_cast<long>(id));
-        Handle([&] { f.WMHotKey(TMessage{WM_HOTKEY, id, 0}); });
+        Log("DoHotKey(id %ld)", static_cast<long>(id));
+        Handle([&] { f.DoHotKey(static_cast<int>(id)); });
         break;
       }
       case kBrowseButton:

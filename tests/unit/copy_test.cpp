@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "form_fixture.h"
 
@@ -43,12 +44,16 @@ TEST_F(CopyTest, InBrowseModeThePictureIsInkOnKeyColourOnly) {
 TEST_F(CopyTest, ClipboardHeldElsewhereReportsTheSystemReason) {
   desktop.clipboard_error = "アクセスが拒否されました。";
   try {
-    form->btnsave.UserClick();
+    form->btnSaveClick(&form->btnsave);
     FAIL() << "a copy that did not happen must be reported";
   } catch (const ClipboardError&) {
     FAIL() << "the raw clipboard failure must be reworded";
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()), "クリップボード アクセスが拒否されました。 を開けません");
   }
+  EXPECT_FALSE(desktop.clipboard);
+  // Pressed on the toolbar, the failure shows in the error box.
+  form->btnsave.UserClick();
+  EXPECT_EQ(desktop.errors, std::vector<std::string>{"クリップボード アクセスが拒否されました。 を開けません|Lumiscribe"});
   EXPECT_FALSE(desktop.clipboard);
 }

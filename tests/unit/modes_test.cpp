@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "form_fixture.h"
 
@@ -224,7 +225,15 @@ TEST_F(ModeTest, FailedSnapshotOnLeavingBrowseStillShowsTheNewModeAndIsReported)
   Enter(nmBrowse);
   desktop.capture_fails = true;
   const std::size_t activations = desktop.activations.size();
-  EXPECT_THROW(form->btnclr.UserClick(), std::runtime_error);
+  bool changed_when_shown = false;
+  desktop.on_error = [&] {
+    changed_when_shown = form->btnclr.Down() && form->cbWidth.Enabled() && !form->cbCOlor.Enabled() &&
+                         desktop.activations.size() > activations;
+  };
+  form->btnclr.UserClick();
+  EXPECT_EQ(desktop.errors, std::vector<std::string>{"the screen cannot be read|Lumiscribe"})
+      << "reported once";
+  EXPECT_TRUE(changed_when_shown) << "the failure is reported after the mode change completed";
   EXPECT_TRUE(form->IsEraserMode());
   ExpectToolbarAndKeyOf(nmEraser);
   EXPECT_FALSE(form->AlphaBlend()) << "the window must not stay invisible";

@@ -124,14 +124,12 @@ TEST_F(SaveTest, AFailureIsReportedWithItsReasonAndChangesNothing) {
   display_before.Assign(display());
   const std::size_t undoable = form->InkHistory.UndoCount();
   desktop.write_error = "No space left on device";
-  try {
-    Key(vkS, ssCtrl);
-    FAIL() << "the failure must reach the error box";
-  } catch (const std::runtime_error& e) {
-    const std::string message = e.what();
-    EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
-    EXPECT_NE(message.find("/home/ann/Pictures"), std::string::npos) << message;
-  }
+  Key(vkS, ssCtrl);
+  ASSERT_EQ(desktop.errors.size(), 1u) << "the failure must reach the error box";
+  const std::string message = desktop.errors[0];
+  EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+  EXPECT_NE(message.find("/home/ann/Pictures"), std::string::npos) << message;
+  EXPECT_EQ(message.substr(message.size() - 11), "|Lumiscribe") << message;
   EXPECT_TRUE(desktop.written.empty());
   EXPECT_TRUE(desktop.notifications.empty());
   EXPECT_TRUE(SamePixels(ink(), ink_before));

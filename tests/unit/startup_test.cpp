@@ -142,7 +142,8 @@ TEST_F(StartupTest, FailedSnapshotLeavesTheWindowVisibleAndTheOldBackground) {
   first.Assign(*form->bmBG);
   desktop.PaintScreenPattern(2);
   desktop.capture_fails = true;
-  EXPECT_THROW(form->FormShow(form.get()), std::runtime_error);
+  form->DoShow();
+  EXPECT_EQ(desktop.errors, std::vector<std::string>{"the screen cannot be read|Lumiscribe"});
   EXPECT_FALSE(form->AlphaBlend()) << "the window must not stay invisible";
   EXPECT_TRUE(form->bmPen->Transparent);
   EXPECT_EQ(form->bmPen->TransparentColor, KeyColor);
@@ -150,17 +151,22 @@ TEST_F(StartupTest, FailedSnapshotLeavesTheWindowVisibleAndTheOldBackground) {
   EXPECT_TRUE(SamePixels(form->Image1.Picture(), first)) << "the display must show the background it has";
 }
 
-// The first snapshot fails before the window exists: the failure is reported, and the
-// form is still complete and usable (pen mode, hot key, loupe buffer).
+// The first snapshot fails before the window exists: the failure is reported once the form
+// is complete, and the form is usable (pen mode, hot key, loupe buffer).
 TEST_F(StartupTest, FailedFirstSnapshotStillCompletesTheForm) {
   desktop.capture_fails = true;
-  EXPECT_THROW(form->FormCreate(form.get()), std::runtime_error);
+  bool complete_when_shown = false;
+  desktop.on_error = [&] { complete_when_shown = form->DoubleBuffered(); };
+  form->DoCreate();
+  EXPECT_EQ(desktop.errors, std::vector<std::string>{"the screen cannot be read|Lumiscribe"});
+  EXPECT_TRUE(complete_when_shown) << "the failure is reported after the last step of start-up";
   EXPECT_TRUE(form->IsPenMode());
   EXPECT_TRUE(desktop.hot_key_registered);
   ASSERT_NE(form->bmloope, nullptr);
   EXPECT_TRUE(form->DoubleBuffered());
   desktop.capture_fails = false;
-  form->FormShow(form.get());
+  form->DoShow();
+  EXPECT_EQ(desktop.errors.size(), 1u);
   form->Image1.MouseDown(mbLeft, 0, 10, 10);
   form->Image1.MouseUp(mbLeft, 0, 10, 10);
   EXPECT_EQ(form->bmPen->Pixel(10, 10), clBlue);
@@ -326,7 +332,11 @@ TEST_F(ScreenChangeTest, FailedSnapshotStillCoversTheScreenWithTheInkOverTheOldP
   desktop.capture_fails = true;
   desktop.screen_width = 500;
   desktop.screen_height = 360;
-  EXPECT_THROW(form->FormScreenChanged(form.get()), std::runtime_error);
+  bool covers_when_shown = false;
+  desktop.on_error = [&] { covers_when_shown = form->Width() == 500 && form->Image1.Picture().Width() == 500; };
+  form->DoScreenChange();
+  EXPECT_EQ(desktop.errors, std::vector<std::string>{"the screen cannot be read|Lumiscribe"});
+  EXPECT_TRUE(covers_when_shown) << "the failure is reported once the window covers the new screen";
   EXPECT_FALSE(form->AlphaBlend()) << "the window must not stay invisible";
   EXPECT_EQ(form->Width(), 500);
   ASSERT_EQ(background().Width(), 500);

@@ -4,7 +4,6 @@
 
 #include "platform/controls.h"
 #include "platform/qt/control_peer.h"
-#include "platform/qt/event_dispatch.h"
 #include "platform/qt/speed_button.h"
 
 BitBtn::BitBtn(TBitBtn& button, const QString& glyph_resource, QWidget* parent)
@@ -16,7 +15,7 @@ BitBtn::BitBtn(TBitBtn& button, const QString& glyph_resource, QWidget* parent)
   }
   setAutoDefault(false);
   setAttribute(Qt::WA_NoMousePropagation);
-  connect(this, &QPushButton::clicked, this, [this] { RunHandler([this] { button_.UserClick(); }); });
+  connect(this, &QPushButton::clicked, this, [this] { button_.UserClick(); });
   syncFromControl();
 }
 

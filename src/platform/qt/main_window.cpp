@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QScreen>
 
-#include "platform/qt/event_dispatch.h"
 #include "platform/qt/key_clear_effect.h"
 #include "platform/qt/loupe_widget.h"
 #include "platform/qt/mouse_mapping.h"
@@ -48,7 +47,7 @@ MainWindow::MainWindow(TForm1& form, WindowSystem& system)
   // The form covers the changed screen again; the window then goes where the screen lies now,
   // which is the toolkit's to know (a screen that only moved leaves the form's bounds alone).
   screen_watch_ = std::make_unique<PrimaryScreenWatch>([this] {
-    RunHandler([this] { form_.FormScreenChanged(&form_); });
+    form_.DoScreenChange();
     syncFromForm();
   });
 
@@ -206,14 +205,14 @@ void MainWindow::closeForGood() {
 }
 
 bool MainWindow::allowSessionEnd() {
-  if (!closing_for_good_) RunHandler([this] { form_.Close(); });
+  if (!closing_for_good_) form_.UserClose();
   return closing_for_good_;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // Every request to close (the window manager's, Alt+F4) goes through the form's question;
   // the window closes only through closeForGood.
-  if (!closing_for_good_) RunHandler([this] { form_.Close(); });
+  if (!closing_for_good_) form_.UserClose();
   if (closing_for_good_) {
     event->accept();
   } else {
@@ -226,10 +225,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   if (key >= Qt::Key_A && key <= Qt::Key_Z && !event->isAutoRepeat()) {
-    bool taken = false;
     const TShiftState shift = ToShiftState(event->modifiers(), Qt::NoButton);
-    RunHandler([&] { taken = form_.KeyDown(static_cast<TKeyCode>(key), shift); });
-    if (taken) return event->accept();
+    if (form_.KeyDown(static_cast<TKeyCode>(key), shift)) return event->accept();
   }
   QWidget::keyPressEvent(event);
 }

@@ -10,7 +10,6 @@
 #include <algorithm>
 
 #include "platform/qt/control_peer.h"
-#include "platform/qt/event_dispatch.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ OwnerDrawCombo::OwnerDrawCombo(TComboBox& list, QWidget* parent) : QComboBox(par
   // Only a pick by the user (mouse, keyboard) arrives here; the program's changes are
   // made with the signals blocked.
   connect(this, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-    RunHandler([this, i] { list_.UserSelect(i); });
+    list_.UserSelect(i);
     syncFromControl();
   });
   syncFromControl();
@@ -87,7 +86,7 @@ QImage OwnerDrawCombo::renderEntry(int index, QSize size, const TOwnerDrawState&
   canvas.Brush.SetColor(ToTColor(palette().color(group, state.Selected ? QPalette::Highlight : QPalette::Base)));
   canvas.Brush.SetStyle(bsSolid);
   canvas.FillRect(TCanvasRect{0, 0, w, h});
-  RunHandler([&] { list_.DrawItem(index, Rect(0, 0, w, h), state); });
+  list_.DrawItem(index, Rect(0, 0, w, h), state);
   if (surface.Width() != w || surface.Height() != h) return {};  // the handler resized it: show nothing
   return QImage(reinterpret_cast<const uchar*>(surface.Bits()), w, h, w * 4, QImage::Format_RGBX8888).copy();
 }

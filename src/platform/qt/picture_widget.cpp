@@ -9,7 +9,6 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/qt/event_dispatch.h"
 #include "platform/qt/mouse_mapping.h"
 #include "platform/qt/widget_geometry.h"
 
@@ -108,7 +107,7 @@ void PictureWidget::endMissedRelease(const QMouseEvent& event) {
   left_held_ = false;
   const QPoint p = surfacePos(event);
   const TShiftState shift = ToShiftState(event.modifiers(), event.buttons() & ~Qt::MouseButtons(Qt::LeftButton));
-  RunHandler([&] { image_.MouseUp(mbLeft, shift, p.x(), p.y()); });
+  image_.MouseUp(mbLeft, shift, p.x(), p.y());
 }
 
 void PictureWidget::mousePressEvent(QMouseEvent* event) {
@@ -118,7 +117,7 @@ void PictureWidget::mousePressEvent(QMouseEvent* event) {
   if (*button == mbLeft) left_held_ = true;
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event);
-  RunHandler([&] { image_.MouseDown(*button, shift, p.x(), p.y()); });
+  image_.MouseDown(*button, shift, p.x(), p.y());
 }
 
 void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -128,7 +127,7 @@ void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
   if (!left_held_ && !rect().contains(event->position().toPoint())) return;
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event);
-  RunHandler([&] { image_.MouseMove(shift, p.x(), p.y()); });
+  image_.MouseMove(shift, p.x(), p.y());
 }
 
 void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
@@ -141,7 +140,7 @@ void PictureWidget::mouseReleaseEvent(QMouseEvent* event) {
   }
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event);
-  RunHandler([&] { image_.MouseUp(*button, shift, p.x(), p.y()); });
+  image_.MouseUp(*button, shift, p.x(), p.y());
 }
 
 // Qt reports the second press of a double click as a double-click event; the control sees
@@ -153,6 +152,6 @@ void PictureWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   if (*button == mbLeft) left_held_ = true;
   const QPoint p = surfacePos(*event);
   const TShiftState shift = ToShiftState(*event) | ssDouble;
-  if (*button == mbLeft) RunHandler([&] { image_.DblClick(); });
-  RunHandler([&] { image_.MouseDown(*button, shift, p.x(), p.y()); });
+  if (*button == mbLeft) image_.DblClick();
+  image_.MouseDown(*button, shift, p.x(), p.y());
 }

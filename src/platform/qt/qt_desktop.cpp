@@ -18,6 +18,7 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/qt/error_box.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/picture_file.h"
 #include "platform/qt/portal_screenshot.h"
@@ -171,6 +172,8 @@ bool QtDesktop::AskYesNo(const std::string& text, const std::string& caption, co
   // Closed any other way than with Yes: No.
   return box.clickedButton() == yes_button;
 }
+
+void QtDesktop::ShowError(const std::string& message, const std::string& caption) { ShowErrorBox(message, caption); }
 
 void QtDesktop::SetClipboardBitmap(const TBitmap& b) {
   QClipboard* clipboard = QGuiApplication::clipboard();

@@ -48,6 +48,7 @@ class QtDesktop : public Desktop {
   void ActivateWindow() override;
   bool AskYesNo(const std::string& text, const std::string& caption, const std::string& yes,
                 const std::string& no) override;
+  void ShowError(const std::string& message, const std::string& caption) override;
   void SetClipboardBitmap(const TBitmap& b) override;
   void CloseWindow() override;
   TLocalTime LocalTime() override;

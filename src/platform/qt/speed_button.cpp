@@ -10,7 +10,6 @@
 
 #include "platform/controls.h"
 #include "platform/qt/control_peer.h"
-#include "platform/qt/event_dispatch.h"
 
 QImage LoadGlyphImage(const QString& resource) {
   QImage image(resource);
@@ -98,7 +97,7 @@ void SpeedButton::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   // The second press of a double click: its release is an ordinary click again.
   beginPress(event->position());
-  RunHandler([this] { button_.UserDblClick(); });
+  button_.UserDblClick();
 }
 
 void SpeedButton::mouseMoveEvent(QMouseEvent* event) {
@@ -115,5 +114,5 @@ void SpeedButton::mouseReleaseEvent(QMouseEvent* event) {
   const bool click = rect().contains(event->position().toPoint());
   over_ = false;
   update();
-  if (click) RunHandler([this] { button_.UserClick(); });
+  if (click) button_.UserClick();
 }

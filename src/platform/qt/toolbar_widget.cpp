@@ -6,7 +6,6 @@
 #include "core/form.h"
 #include "platform/qt/bit_btn.h"
 #include "platform/qt/control_peer.h"
-#include "platform/qt/event_dispatch.h"
 #include "platform/qt/mouse_mapping.h"
 #include "platform/qt/owner_draw_combo.h"
 #include "platform/qt/speed_button.h"
@@ -93,7 +92,7 @@ void ToolbarWidget::press(QMouseEvent* event, unsigned extra_shift) {
   // releases of the others are dropped below unless they are over the bare surface.
   if (*button == mbLeft) left_held_ = true;
   const TShiftState shift = ToShiftState(*event) | extra_shift;
-  RunHandler([&] { form_.Panel1.MouseDown(*button, shift, pos.x(), pos.y()); });
+  form_.Panel1.MouseDown(*button, shift, pos.x(), pos.y());
   syncFromPanel();
 }
 
@@ -107,7 +106,7 @@ void ToolbarWidget::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
   if (!left_held_ && !onBareSurface(pos)) return;
   const TShiftState shift = ToShiftState(*event);
-  RunHandler([&] { form_.Panel1.MouseMove(shift, pos.x(), pos.y()); });
+  form_.Panel1.MouseMove(shift, pos.x(), pos.y());
   syncFromPanel();
 }
 
@@ -119,7 +118,7 @@ void ToolbarWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (*button == mbLeft) left_held_ = false;
   if (!delivered) return;
   const TShiftState shift = ToShiftState(*event);
-  RunHandler([&] { form_.Panel1.MouseUp(*button, shift, pos.x(), pos.y()); });
+  form_.Panel1.MouseUp(*button, shift, pos.x(), pos.y());
   syncFromPanel();
 }
 

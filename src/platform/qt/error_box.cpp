@@ -1,9 +1,8 @@
-#include "platform/qt/event_dispatch.h"
+#include "platform/qt/error_box.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
-#include <exception>
 
 namespace {
 
@@ -19,9 +18,9 @@ QWidget* OwnerForBox() {
 
 }  // namespace
 
-void ShowHandlerFailure(const std::exception& failure) {
+void ShowErrorBox(const std::string& message, const std::string& caption) {
   QWidget* owner = OwnerForBox();
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), QString::fromUtf8(failure.what()),
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(message),
                   QMessageBox::Ok, owner);
   if (!owner) box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.exec();

@@ -1,5 +1,5 @@
-// The error box: a handler's failure is shown, in front of the program's window, and the
-// program goes on.
+// The error box: a handler's failure is shown in front of the program's window, under the
+// caption the form gives.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,9 +7,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
-#include <stdexcept>
 
-#include "platform/qt/event_dispatch.h"
+#include "platform/qt/error_box.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ void WatchForBox(const QObject& scope, SeenBox& seen) {
   });
 }
 
-TEST(RunHandler, FailureIsShownOverTheVisibleWindowAndTheProgramGoesOn) {
+TEST(ErrorBox, ShowsTheMessageUnderTheCaptionOverTheVisibleWindow) {
   QWidget window(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
   window.resize(200, 100);
   window.show();
@@ -39,25 +38,11 @@ TEST(RunHandler, FailureIsShownOverTheVisibleWindowAndTheProgramGoesOn) {
   SeenBox seen;
   const QObject watch;  // after `seen`: gone, and the watch with it, before `seen` is
   WatchForBox(watch, seen);
-  bool after = false;
-  RunHandler([] { throw std::runtime_error("the screen could not be read"); });
-  RunHandler([&] { after = true; });
+  ShowErrorBox("the screen could not be read", "Lumiscribe");
   ASSERT_TRUE(seen.seen);
   EXPECT_EQ(seen.text, QStringLiteral("the screen could not be read"));
-  EXPECT_EQ(seen.title, QApplication::applicationDisplayName());
+  EXPECT_EQ(seen.title, QStringLiteral("Lumiscribe"));
   EXPECT_EQ(seen.parent, &window);
-  EXPECT_TRUE(after);
-}
-
-TEST(RunHandler, HandlerThatSucceedsShowsNoBox) {
-  SeenBox seen;
-  const QObject watch;
-  WatchForBox(watch, seen);
-  int runs = 0;
-  RunHandler([&] { ++runs; });
-  QApplication::processEvents();
-  EXPECT_EQ(runs, 1);
-  EXPECT_FALSE(seen.seen);
 }
 
 }  // namespace
