@@ -6,6 +6,12 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "platform/desktop.h"
 #include "platform/qt/picture_file.h"
@@ -35,6 +41,11 @@ TEST_F(PictureFile, HoldsThePicturesPixelsOpaqueOrWithTheKeyColourTransparent) {
   for (bool key : {false, true}) {
     const std::string path = Path(key ? "ink.png" : "picture.png");
     ASSERT_TRUE(WritePngFile(b, key, path));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "the mode of a new file of the user's";
     const QImage image(QString::fromStdString(path));
     ASSERT_EQ(image.size(), QSize(7, 5));
     EXPECT_EQ(image.hasAlphaChannel(), key);
@@ -75,6 +86,31 @@ TEST_F(PictureFile, AFolderThatCannotTakeTheFileGivesTheSystemsReason) {
     EXPECT_STREQ(e.what(), "No such file or directory");
   }
   EXPECT_TRUE(Files().isEmpty());
+}
+
+// A save cut short by the end of the process (killed, out of disk quota) leaves no file:
+// the file has a name only once it is whole. The child's file size limit ends it in the
+// middle of its writes.
+TEST_F(PictureFile, AProcessEndedWhileWritingLeavesNoFile) {
+  static TBitmap noise(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) noise.SetPixel(x, y, (static_cast<TColor>(x * 7919u + y * 104729u) * 2654435761u) & 0xFFFFFF);
+  const std::string path = Path("picture.png");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      WritePngFile(noise, false, path);
+    } catch (...) {
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the child was not ended while writing";
+  EXPECT_TRUE(Files().isEmpty()) << Files().join(QStringLiteral(", ")).toStdString();
 }
 
 }  // namespace

@@ -40,25 +40,32 @@ QByteArray EncodePng(const TBitmap& b, bool key_transparent) {
 
 [[noreturn]] void Fail(int error) { throw SaveError(std::strerror(error)); }
 
-// The temporary file: written whole and flushed to the disk, or gone again.
+// The temporary file: written whole and flushed to the disk, or gone again. Where the file
+// system can, it has no name at all until it takes the final one, so that nothing is left
+// of it when the process ends halfway; elsewhere it is a hidden file beside the final one.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const std::string& folder) : path_(folder + "/.Lumiscribe-XXXXXX.part") {
+  explicit TemporaryFile(const std::string& folder) {
+    // The mode a new file of the user's gets: the process's umask applies.
+    fd_ = open(folder.empty() ? "/" : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ >= 0) return;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) Fail(errno);
+    path_ = folder + "/.Lumiscribe-XXXXXX.part";
     fd_ = mkostemps(path_.data(), 5, O_CLOEXEC);
     if (fd_ < 0) Fail(errno);
+    // Not mkstemp's owner-only mode.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd_, 0666 & ~mask);
   }
   ~TemporaryFile() {
     if (fd_ >= 0) close(fd_);
-    unlink(path_.c_str());
+    if (!path_.empty()) unlink(path_.c_str());
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
   void Write(const QByteArray& bytes) {
-    // The mode a new file of the user's gets, not mkstemp's owner-only one.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd_, 0666 & ~mask);
     for (qsizetype done = 0; done < bytes.size();) {
       const ssize_t n = write(fd_, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
       if (n < 0 && errno == EINTR) continue;
@@ -66,12 +73,19 @@ class TemporaryFile {
       done += n;
     }
     if (fsync(fd_) != 0) Fail(errno);
-    const int fd = fd_;
-    fd_ = -1;
-    if (close(fd) != 0) Fail(errno);
   }
   // Gives the file the name unless a file has it: false then.
   bool Name(const std::string& path) {
+    if (path_.empty()) {
+      // A file without a name is linked through its descriptor.
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+      if (errno == EEXIST) return false;
+      Fail(errno);
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0) Fail(errno);
     if (link(path_.c_str(), path.c_str()) == 0) return true;
     if (errno == EEXIST) return false;
     // A file system without hard links: a rename that replaces nothing.
@@ -82,7 +96,7 @@ class TemporaryFile {
   }
 
  private:
-  std::string path_;
+  std::string path_;  // empty: the file has no name
   int fd_ = -1;
 };
 
