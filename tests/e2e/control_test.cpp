@@ -2,6 +2,7 @@
 // shortcut's --next-mode, --quit, and a second start that brings the first to the front.
 #include <X11/keysym.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "core/palette.h"
@@ -95,6 +96,29 @@ TEST_F(Control, SecondStartBringsTheFirstBackAndQuitAsksTheQuestion) {
   ASSERT_NO_FATAL_FAILURE(ScreenCaughtUp());
   EXPECT_TRUE(ScreenBecomes(PatternWithInk(2, model.Ink()))) << "the refused --clear was done after all";
   EXPECT_TRUE(program->Process().Running());
+}
+
+// Two starts at the same moment: one runs, the other finds it and ends, and only one window
+// shows. A first one that died leaves the name to the bus, which frees it: the next start runs.
+TEST_F(Control, TwoStartsAtOnceShowOneWindowAndADeadOneLeavesTheNameFree) {
+  ASSERT_NO_FATAL_FAILURE(StartSessionBus());
+  ASSERT_NO_FATAL_FAILURE(Start(ServerOptions{}, /*start_program=*/false));
+  Program first(session->DisplayName(), dir, *x, {}, {}, "first.log");
+  Program second(session->DisplayName(), dir, *x, {}, {}, "second.log");
+  ASSERT_TRUE(WaitUntil([&] { return !first.Process().Running() || !second.Process().Running(); }, 15000ms))
+      << "both kept running";
+  Program& ended = first.Process().Running() ? second : first;
+  Program& running = first.Process().Running() ? first : second;
+  EXPECT_EQ(ended.Process().ExitStatus(), 0) << ended.Process().Log();
+  ASSERT_TRUE(running.WaitForMainWindow(15000ms)) << running.Process().Log();
+  EXPECT_TRUE(x->WindowsOfPid(ended.Process().Pid()).empty()) << "the start that ended showed a window";
+
+  running.Process().Signal(SIGKILL);
+  ASSERT_TRUE(running.Process().WaitExit(5000ms));
+  program = std::make_unique<Program>(session->DisplayName(), dir, *x);
+  ASSERT_TRUE(program->WaitForMainWindow(15000ms)) << "no start after the first one died: " << program->Process().Log();
+  EXPECT_EQ(Run({"--browse"}), 0) << "the new one does not own the name";
+  EXPECT_TRUE(WaitSeeThrough(true));
 }
 
 }  // namespace
