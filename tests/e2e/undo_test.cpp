@@ -46,5 +46,32 @@ TEST_F(Undo, StrokesAndAClearAreUndoneAndRedoneWithTheKeys) {
   EXPECT_TRUE(ScreenBecomes(FixtureImage(1, W(), H()))) << "Ctrl+Shift+Z clears again";
 }
 
+// In browse mode the see-through follows the ink: where an undone stroke lay the desktop
+// shows and takes the clicks, and a redo covers it again.
+TEST_F(Undo, InBrowseModeTheDesktopShowsWhereAnUndoneStrokeLay) {
+  CoreModel model(FixtureImage(1, W(), H()));
+  Stroke(Line({100, 150}, {500, 260}, 10), 1, &model);
+  const Image first = model.Ink();
+  Stroke(Line({150, 400}, {600, 430}, 30), 1, &model);
+  const Image both = model.Ink();
+  ASSERT_TRUE(ScreenBecomes(model.Picture())) << "two strokes";
+  HotKey();
+  HotKey();
+  ASSERT_TRUE(WaitSeeThrough(true)) << "no browse mode";
+  desktop->SetPattern(2);
+  ASSERT_TRUE(ScreenBecomes(PatternWithInk(2, both))) << "the desktop around both strokes";
+
+  CtrlKey(XK_z);
+  EXPECT_TRUE(ScreenBecomes(PatternWithInk(2, first))) << "the desktop does not show where the undone stroke lay";
+  x->Click(375, 415);
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto clicks = desktop->Clicks();
+    return clicks.size() == 1 && clicks[0].x == 375 && clicks[0].y == 415;
+  })) << "a click where the undone stroke lay did not reach the desktop";
+
+  CtrlKey(XK_y);
+  EXPECT_TRUE(ScreenBecomes(PatternWithInk(2, both))) << "the redone stroke does not cover the desktop again";
+}
+
 }  // namespace
 }  // namespace e2e
