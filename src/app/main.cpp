@@ -3,12 +3,10 @@
 #include <QApplication>
 #include <QIcon>
 #include <QSessionManager>
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "app/platform_choice.h"
 #include "app/window_systems.h"
@@ -19,7 +17,6 @@
 #include "platform/qt/session_bus_client.h"
 #include "platform/qt/session_bus_service.h"
 #include "platform/qt/window_system.h"
-#include "platform/wayland/screencopy_capture.h"
 #include "platform/wayland/wayland_globals.h"
 
 namespace {
@@ -67,25 +64,9 @@ std::optional<int> ClaimSession(SessionBusService& bus, const CommandLine& line)
   return std::nullopt;
 }
 
-// Whether the session's compositor offers the global `interface`.
-bool Offers(const SessionFacts& session, std::string_view interface) {
-  return session.globals && std::ranges::find(*session.globals, interface) != session.globals->end();
-}
-
 // The form in its window, until the window closes for good; the event loop's status.
-int RunForm(QApplication& app, SessionBusService& bus, const SessionFacts& session, SessionRoute route,
-            WindowSystem& system) {
+int RunForm(QApplication& app, SessionBusService& bus, WindowSystem& system) {
   QtDesktop desktop(system);
-  // XWayland hands out no pixels of other clients' windows: the compositor does, by copying its
-  // output for us where it offers that (13-21 ms on sway), else through the desktop portal
-  // (about 100 ms).
-  if (route == SessionRoute::XWayland) {
-    if (Offers(session, "zwlr_screencopy_manager_v1"))
-      desktop.captureThroughCompositor(
-          [copy = std::make_shared<ScreencopyCapture>()](TBitmap& dest, QPoint) { copy->Capture(dest); });
-    else
-      desktop.captureThroughPortal();
-  }
   TForm1 form(desktop);
   MainWindow window(form, system);
   desktop.attachWindow(&window);
@@ -117,15 +98,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumiscribe: %s\n", why.c_str());
     return 1;
   }
-  const WindowSystemRow* row = ChooseWindowSystem(argc, argv);
-  if (row && !row->reachable(why)) {
-    std::fprintf(stderr, "lumiscribe: %s\n", why.c_str());
-    return 1;
-  }
   // The session's compositor is asked once, before the toolkit connects anywhere.
   SessionFacts session = ReadSessionVariables();
   if (NamesWaylandSession(session)) session.globals = ListWaylandGlobals();
   const SessionRoute route = RouteTaken(ChooseSessionRoute(session));
+  const WindowSystemRow* row = ChooseWindowSystem(argc, argv, route);
+  if (row && !row->reachable(why)) {
+    std::fprintf(stderr, "lumiscribe: %s\n", why.c_str());
+    return 1;
+  }
 
   if (row) row->prepare();
   // The picture is shown pixel for pixel: no scaling for the screen's dots per inch.
@@ -135,8 +116,8 @@ int main(int argc, char** argv) {
   SessionBusService bus(TForm1::RemoteActionNames());
   if (const std::optional<int> status = ClaimSession(bus, line)) return *status;
 
-  const std::unique_ptr<WindowSystem> system = MakeWindowSystem(row);
-  const int status = RunForm(app, bus, session, route, *system);
+  const std::unique_ptr<WindowSystem> system = MakeWindowSystem(row, session);
+  const int status = RunForm(app, bus, *system);
   bus.release();  // before the clipboard is handed on: a new start must not find this one
   system->KeepClipboardAfterExit();
   return status;

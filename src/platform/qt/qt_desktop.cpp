@@ -16,19 +16,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <thread>
 
 #include "platform/qt/error_box.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/picture_file.h"
-#include "platform/qt/portal_screenshot.h"
 #include "platform/qt/window_system.h"
 
 namespace {
-
-// How long XWayland and the compositor may take to show our window's hiding once the X server
-// has taken it: XWayland commits at the next frame, the compositor shows it at the one after.
-constexpr std::chrono::milliseconds kXWaylandShowsHiding{40};
 
 // Where a cursor image's hot spot lies.
 QPoint HotSpotOf(const std::string& resource) { return resource == "CURSOR2" ? QPoint(16, 16) : QPoint(0, 0); }
@@ -78,14 +72,6 @@ QRect QtDesktop::PrimaryScreenDeviceRect() {
   return QRect(left, top, right - left, bottom - top);
 }
 
-void QtDesktop::captureThroughCompositor(CompositorCapture capture) { compositor_capture_ = std::move(capture); }
-
-void QtDesktop::captureThroughPortal() {
-  captureThroughCompositor([portal = std::make_shared<PortalScreenshot>()](TBitmap& dest, QPoint origin) {
-    portal->Capture(dest, origin);
-  });
-}
-
 void QtDesktop::attachWindow(MainWindow* window) {
   window_ = window;
   shown_cursor_.reset();
@@ -108,11 +94,6 @@ void QtDesktop::CaptureScreen(TBitmap& dest) {
   const QPoint origin = PrimaryScreenDeviceRect().topLeft();
   // Before the window first shows nothing of ours can be on screen: no need to wait.
   const bool shown = window_ && window_->isVisible();
-  if (compositor_capture_) {
-    if (shown) std::this_thread::sleep_for(kXWaylandShowsHiding);
-    compositor_capture_(dest, origin);
-    return;
-  }
   system_.Capture(dest, origin, shown);
 }
 
@@ -140,11 +121,6 @@ void QtDesktop::SetCursor(int id) {
 }
 
 void QtDesktop::ApplyTransparency(const TWindowTransparency& state) {
-  // XWayland shows the hidden window's pixels: they go transparent first, while the shape
-  // that hides it from an X capture does not yet clip the clearing.
-  const bool hides = state.AlphaBlend && state.AlphaBlendValue == 0;
-  if (compositor_capture_ && hides && window_ && window_->isVisible() && window_->testAttribute(Qt::WA_TranslucentBackground))
-    system_.ClearToTransparent();
   if (window_) window_->applyTransparency(state);
 }
 

@@ -23,14 +23,6 @@ class QtDesktop : public Desktop {
 
   // The window whose services the form asks for (cursor, transparency, refresh, close).
   void attachWindow(MainWindow* window);
-  // Fills dest with the part of the desktop's picture at origin (the primary screen's corner,
-  // in device pixels), dest's size; throws std::runtime_error saying why it cannot.
-  using CompositorCapture = std::function<void(TBitmap& dest, QPoint origin)>;
-  // Takes the screen's picture from the compositor's side from now on (a Wayland session,
-  // where XWayland hands out no pixels of other clients' windows): from `capture`, or the
-  // desktop portal.
-  void captureThroughCompositor(CompositorCapture capture);
-  void captureThroughPortal();
   // Called, from the event loop, when the registered hot key is pressed anywhere.
   std::function<void(int id)> hotKeyPressed;
 
@@ -65,7 +57,6 @@ class QtDesktop : public Desktop {
 
   WindowSystem& system_;
   MainWindow* window_ = nullptr;
-  CompositorCapture compositor_capture_;  // empty: the window system reads the screen
   int hot_key_id_ = 0;
   LiveKeys keys_;
   std::map<int, QCursor> cursors_;

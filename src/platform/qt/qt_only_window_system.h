@@ -14,7 +14,6 @@ class QtOnlyWindowSystem : public WindowSystem {
   bool CompositorRunning() override { return false; }
   std::unique_ptr<KeyShape> MakeKeyShape(bool) override { return nullptr; }
   void SetHidden(bool) override {}
-  void ClearToTransparent() override {}
   void Activate() override;
   void GrabHotKey() override {}
   void ReleaseHotKey() override {}

@@ -42,9 +42,6 @@ class WindowSystem {
   // Hidden: left out of a picture of the screen, with or without a compositor. Showing again
   // removes any shape: a key shape in force must be set again afterwards.
   virtual void SetHidden(bool hidden) = 0;
-  // Writes every pixel of the attached window (one with alpha) fully transparent at once, in the
-  // window system itself, before the toolkit's next paint reaches it.
-  virtual void ClearToTransparent() = 0;
   // Gives the attached window the keyboard focus, as far as the system allows; a refusal is silent.
   virtual void Activate() = 0;
 

@@ -12,7 +12,6 @@
 #include "platform/x11/x11_key_shape.h"
 #include "platform/x11/x11_live_keys.h"
 #include "platform/x11/x11_see_through_watch.h"
-#include "platform/x11/x11_transparent_clear.h"
 
 X11WindowSystem::X11WindowSystem()
     : connection_(X11Connection()), root_(X11RootWindow()), hot_key_(std::make_unique<X11HotKey>()) {
@@ -42,8 +41,6 @@ std::unique_ptr<KeyShape> X11WindowSystem::MakeKeyShape(bool composited) {
 }
 
 void X11WindowSystem::SetHidden(bool hidden) { X11SetHidden(window_, hidden); }
-
-void X11WindowSystem::ClearToTransparent() { X11ClearToTransparent(connection_, window_); }
 
 void X11WindowSystem::Activate() { X11Activate(connection_, root_, window_, user_time_.Last()); }
 

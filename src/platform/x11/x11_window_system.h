@@ -27,7 +27,6 @@ class X11WindowSystem : public WindowSystem, private QAbstractNativeEventFilter 
   bool CompositorRunning() override;
   std::unique_ptr<KeyShape> MakeKeyShape(bool composited) override;
   void SetHidden(bool hidden) override;
-  void ClearToTransparent() override;
   void Activate() override;
   void GrabHotKey() override;
   void ReleaseHotKey() override;
@@ -35,6 +34,10 @@ class X11WindowSystem : public WindowSystem, private QAbstractNativeEventFilter 
   QSize ScreenSize() override;
   void Capture(TBitmap& dest, QPoint origin, bool wait) override;
   void KeepClipboardAfterExit() override;
+
+ protected:
+  xcb_connection_t* connection() const { return connection_; }
+  xcb_window_t window() const { return window_; }
 
  private:
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
