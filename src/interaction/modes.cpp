@@ -1,7 +1,5 @@
 // The three modes, every trigger that changes them, and what a change does to the
 // window, the background and the toolbar.
-#include <exception>
-
 #include "core/form.h"
 
 void TForm1::SetBrowseMode() {
@@ -20,9 +18,6 @@ void TForm1::SetEraserMode() {
 }
 
 void TForm1::ApplyMode() {
-  // A failed snapshot on leaving browse must not leave the toolbar showing the old mode:
-  // the remaining steps still run and the failure is reported at the end.
-  std::exception_ptr snapshot_failure;
   if (IsBrowseMode()) {
     SetTransparentColorValue(KeyColor);
     SetTransparentColor(true);
@@ -36,11 +31,9 @@ void TForm1::ApplyMode() {
     // The colour key, not the previous mode, tells whether browse is being left.
     if (TransparentColor()) {
       SetTransparentColor(false);
-      try {
-        GetDesktopImage();
-      } catch (...) {
-        snapshot_failure = std::current_exception();
-      }
+      // A failed snapshot must not leave the toolbar showing the old mode: the change
+      // completes, then the failure is reported.
+      events_.DeferFailure([this] { GetDesktopImage(); });
       MakeBitmapImage();
       // The window covers the screen opaque again: typed keys must reach it, not a window
       // that the user clicked while browsing and can no longer see.
@@ -56,7 +49,6 @@ void TForm1::ApplyMode() {
   }
   cbWidth.SetEnabled(!IsBrowseMode());
   cbCOlor.SetEnabled(IsPenMode());
-  if (snapshot_failure) std::rethrow_exception(snapshot_failure);
 }
 
 void TForm1::NextMode() {

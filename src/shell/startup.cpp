@@ -1,7 +1,6 @@
 // Start-up, the desktop snapshot, a change of the screen, the hot key's registration and
 // closing.
 #include <algorithm>
-#include <exception>
 
 #include "core/form.h"
 
@@ -34,12 +33,7 @@ void TForm1::FormCreate(TObject*) {
   InkHistory.Reset(*bmPen);
   // The window is not on screen yet, so it needs no hiding for this first snapshot. A
   // failed one is reported once the form is complete: the window must still work.
-  std::exception_ptr snapshot_failure;
-  try {
-    GetDesktopImagesub();
-  } catch (...) {
-    snapshot_failure = std::current_exception();
-  }
+  events_.DeferFailure([this] { GetDesktopImagesub(); });
   Maskbm = std::make_unique<TBitmap>();
   Mergebm = std::make_unique<TBitmap>();
   isSolid = true;
@@ -55,20 +49,13 @@ void TForm1::FormCreate(TObject*) {
   ModeInit();
   SetKey();
   SetDoubleBuffered(true);
-  if (snapshot_failure) std::rethrow_exception(snapshot_failure);
 }
 
 void TForm1::FormShow(TObject*) {
   // A failed snapshot is reported after the display is composed from the background the
   // form already holds: the window must not show a blank picture meanwhile.
-  std::exception_ptr snapshot_failure;
-  try {
-    GetDesktopImage();
-  } catch (...) {
-    snapshot_failure = std::current_exception();
-  }
+  events_.DeferFailure([this] { GetDesktopImage(); });
   MakeBitmapImage();
-  if (snapshot_failure) std::rethrow_exception(snapshot_failure);
 }
 
 void TForm1::SetFullScreen() {
@@ -95,21 +82,16 @@ void TForm1::FormScreenChanged(TObject*) {
   // hide the cut from the history.
   InkHistory.WrittenAroundCanvas();
   Image1.Picture().SetSize(width, height);
-  std::exception_ptr snapshot_failure;
   if (IsBrowseMode()) {
     ResizeFilling(*bmBG, width, height, KeyColor);
   } else {
-    // Where the snapshot fails the background keeps its picture, white beyond it.
+    // Where the snapshot fails the background keeps its picture, white beyond it, and the
+    // failure is reported once the window covers the screen again.
     bmBG->SetSize(width, height);
-    try {
-      GetDesktopImage();
-    } catch (...) {
-      snapshot_failure = std::current_exception();
-    }
+    events_.DeferFailure([this] { GetDesktopImage(); });
   }
   MakeBitmapImage();
   correctPanelposition();
-  if (snapshot_failure) std::rethrow_exception(snapshot_failure);
 }
 
 void TForm1::GetDesktopImagesub() {

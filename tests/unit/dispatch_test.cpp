@@ -47,6 +47,44 @@ TEST_F(DispatcherTest, FailureIsShownOnceAndTheNextEventIsHandled) {
   EXPECT_TRUE(after);
 }
 
+TEST_F(DispatcherTest, DeferredFailureIsShownAfterTheRestOfTheHandlerThenItsOwnFailure) {
+  std::vector<std::string> steps;
+  desktop.on_error = [&] { steps.push_back("box"); };
+  dispatcher.Dispatch([&] {
+    dispatcher.DeferFailure([] { throw std::runtime_error("snapshot"); });
+    steps.push_back("rest");
+    throw std::runtime_error("own");
+  });
+  EXPECT_EQ(steps, (std::vector<std::string>{"rest", "box", "box"}));
+  EXPECT_EQ(desktop.errors, Shown({"snapshot", "own"}));
+}
+
+// A handler called on its own, outside any event, still has its failure shown.
+TEST_F(DispatcherTest, DeferredFailureOutsideAnyEventIsShownAtOnce) {
+  dispatcher.DeferFailure([] { throw std::runtime_error("snapshot"); });
+  EXPECT_EQ(desktop.errors, Shown({"snapshot"}));
+}
+
+// The box waits in an event loop of its own, where other events (the hot key, a request from
+// another process) still arrive: each is handled, and its failure shown on top, at its end.
+TEST_F(DispatcherTest, EventArrivingWhileTheBoxIsOpenIsHandledAndReportsItsOwnFailure) {
+  bool nested_ran = false;
+  desktop.on_error = [&] {
+    if (nested_ran) return;
+    nested_ran = true;
+    dispatcher.Dispatch([&] {
+      dispatcher.DeferFailure([] { throw std::runtime_error("second snapshot"); });
+    });
+    EXPECT_EQ(desktop.errors, Shown({"second snapshot"})) << "shown while the first box is open";
+  };
+  dispatcher.Dispatch([&] { dispatcher.DeferFailure([] { throw std::runtime_error("first snapshot"); }); });
+  EXPECT_TRUE(nested_ran);
+  EXPECT_EQ(desktop.errors, Shown({"second snapshot", "first snapshot"}));
+  // The first event is over: nothing of it stays to be reported with the next.
+  dispatcher.Dispatch([] {});
+  EXPECT_EQ(desktop.errors.size(), 2u);
+}
+
 // Every way an event enters the form: the controls' events as the peers report them, the
 // window's keys and close request, start-up, the hot key, the screen and other processes.
 struct Entry {
