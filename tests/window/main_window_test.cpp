@@ -9,6 +9,7 @@
 
 #include "core/form.h"
 #include "fakes/fake_desktop.h"
+#include "logging_window_system.h"
 #include "platform/qt/loupe_widget.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_only_window_system.h"
@@ -112,6 +113,26 @@ TEST_F(WindowFocus, ClickOnThePictureTakesTheFocusFromAList) {
   window_->toolbar()->cbWidthList()->setFocus(Qt::TabFocusReason);
   QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
   EXPECT_EQ(QApplication::focusWidget(), window_.get());
+}
+
+// A snapshot hides the window once however often the form asks, and the key shape is set again
+// only as the window shows again, after the window system has shown it.
+TEST(WindowTransparency, HiddenOnceAndTheKeyShapeSetAsTheWindowShowsAgain) {
+  FakeDesktop desktop;
+  TForm1 form{desktop};
+  form.SetBounds(0, 0, 40, 30);
+  LoggingWindowSystem system;
+  MainWindow window(form, system);
+  system.log.clear();
+  TWindowTransparency hidden;
+  hidden.AlphaBlendValue = 0;
+  window.applyTransparency(hidden);
+  window.applyTransparency(hidden);
+  TWindowTransparency keyed;
+  keyed.TransparentColor = true;
+  window.applyTransparency(keyed);
+  window.applyTransparency(keyed);
+  EXPECT_EQ(system.log, (std::vector<std::string>{"hide", "show", "set all"}));
 }
 
 }  // namespace

@@ -7,37 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/qt_only_window_system.h"
+#include "logging_window_system.h"
 #include "platform/qt/see_through.h"
 #include "platform/qt/window_pixels.h"
 
 namespace {
 
 constexpr TPixel kKey = 0x00ffffffu;
-
-// A window system that writes down what it is asked; its shapes write into the same log.
-class LoggingWindowSystem : public QtOnlyWindowSystem {
- public:
-  std::vector<std::string> log;
-
-  std::unique_ptr<KeyShape> MakeKeyShape(bool composited) override {
-    log.push_back(composited ? "shape for alpha" : "shape");
-    return std::make_unique<LoggedShape>(log);
-  }
-  void SetHidden(bool hidden) override { log.push_back(hidden ? "hide" : "show"); }
-
- private:
-  class LoggedShape : public KeyShape {
-   public:
-    explicit LoggedShape(std::vector<std::string>& log) : log_(log) {}
-    void SetAll(const KeyPixelSource&, TPixel) override { log_.push_back("set all"); }
-    void Update(const KeyPixelSource&, TPixel, TRect) override { log_.push_back("update"); }
-    void Clear() override { log_.push_back("clear"); }
-
-   private:
-    std::vector<std::string>& log_;
-  };
-};
 
 class SeeThroughState : public testing::Test {
  protected:
