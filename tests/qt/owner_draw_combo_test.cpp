@@ -199,3 +199,66 @@ TEST_F(OwnerDrawComboTest, ModeChangeRedrawsBothListsEvenWhenTheirStateStaysTheS
 }
 
 }  // namespace
+
+namespace {
+
+// Delivers the paints of the widgets it watches itself, and knows while one runs.
+class PaintWatch : public QObject {
+ public:
+  void watch(QWidget* w) { w->installEventFilter(this); }
+  bool painting() const { return depth_ > 0; }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::Paint || delivering_ == watched) return false;
+    QObject* outer = delivering_;
+    delivering_ = watched;
+    ++depth_;
+    watched->event(e);
+    --depth_;
+    delivering_ = outer;
+    return true;
+  }
+
+ private:
+  int depth_ = 0;
+  QObject* delivering_ = nullptr;
+};
+
+// A paint may not run the form: a handler's failure would open a modal box from inside it.
+TEST_F(OwnerDrawComboTest, ListsDrawTheirEntriesOutsideEveryPaint) {
+  PaintWatch paints;
+  int drawn = 0, drawn_in_paint = 0;
+  for (TComboBox* list : {&form_.cbWidth, &form_.cbCOlor}) {
+    list->OnDrawItem = [this, &paints, &drawn, &drawn_in_paint, handler = list->OnDrawItem](
+                           TComboBox* c, int i, TRect r, TOwnerDrawState s) {
+      ++drawn;
+      drawn_in_paint += paints.painting();
+      handler(c, i, r, s);
+    };
+  }
+  for (OwnerDrawCombo* combo : {toolbar_->cbWidthList(), toolbar_->cbCOlorList()}) {
+    paints.watch(combo);
+    paints.watch(combo->view()->viewport());
+  }
+  form_.Nmode = nmPen;
+  form_.cbWidth.SetItemIndex(2);
+  form_.cbCOlor.SetItemIndex(3);
+  for (OwnerDrawCombo* combo : {toolbar_->cbWidthList(), toolbar_->cbCOlorList()}) {
+    combo->repaint();
+    combo->showPopup();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(combo->view()->window()));
+    combo->view()->viewport()->repaint();
+    form_.Nmode = nmEraser;
+    form_.btnclr.SetDown(true);
+    QApplication::processEvents();
+    combo->view()->viewport()->repaint();
+    combo->hidePopup();
+    form_.Nmode = nmPen;
+    form_.btnPen.SetDown(true);
+    combo->setFocus();
+    combo->repaint();
+  }
+  EXPECT_GT(drawn, 0);
+  EXPECT_EQ(drawn_in_paint, 0);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -26,9 +27,11 @@ class OwnerDrawDelegate : public QAbstractItemDelegate {
     state.Focused = option.state & QStyle::State_HasFocus;
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QSize device_size(qRound(option.rect.width() * ratio), qRound(option.rect.height() * ratio));
-    QImage entry = combo_.renderEntry(index.row(), device_size, state);
-    entry.setDevicePixelRatio(ratio);
-    painter->drawImage(option.rect.topLeft(), entry);
+    if (const QImage* drawn = combo_.openEntry(index.row(), state, device_size)) {
+      QImage entry = *drawn;
+      entry.setDevicePixelRatio(ratio);
+      painter->drawImage(option.rect.topLeft(), entry);
+    }
     if (state.Focused) {
       QStyleOptionFocusRect focus;
       focus.QStyleOption::operator=(option);
@@ -46,6 +49,11 @@ class OwnerDrawDelegate : public QAbstractItemDelegate {
   OwnerDrawCombo& combo_;
   TComboBox& list_;
 };
+
+// Where an entry's image of each state lies among the four drawn.
+int StateSlot(const TOwnerDrawState& state) { return (state.Selected ? 2 : 0) + (state.Focused ? 1 : 0); }
+
+QSize DeviceSize(QSize size, qreal ratio) { return QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)); }
 
 }  // namespace
 
@@ -72,7 +80,7 @@ void OwnerDrawCombo::syncFromControl() {
   setCurrentIndex(list_.ItemIndex() >= 0 && list_.ItemIndex() < count() ? list_.ItemIndex() : -1);
   ShowControlState(*this, list_);
   setFocusPolicy(list_.TabOrder >= 0 ? Qt::StrongFocus : Qt::NoFocus);
-  update();
+  redrawEntries();
 }
 
 QImage OwnerDrawCombo::renderEntry(int index, QSize size, const TOwnerDrawState& state) {
@@ -92,8 +100,84 @@ QImage OwnerDrawCombo::renderEntry(int index, QSize size, const TOwnerDrawState&
 }
 
 void OwnerDrawCombo::redrawEntries() {
+  drawFace();
   update();
-  if (view()->isVisible()) view()->viewport()->update();
+  if (view()->isVisible()) {
+    drawOpenEntries();
+    view()->viewport()->update();
+  } else {
+    open_entries_.clear();  // drawn afresh when the list opens: never shown as they were
+  }
+}
+
+// Both focus states: a change of the focus only shows the other.
+void OwnerDrawCombo::drawFace() {
+  const int index = currentIndex();
+  const QSize size = DeviceSize(faceEntryRect().size(), devicePixelRatioF());
+  for (const bool focused : {false, true}) {
+    TOwnerDrawState state;
+    state.ComboEdit = true;
+    state.Focused = focused;
+    state.Selected = focused;
+    Drawn& face = face_[focused];
+    face = Drawn{index, size, index >= 0 ? renderEntry(index, size, state) : QImage()};
+  }
+}
+
+void OwnerDrawCombo::drawOpenEntries() {
+  const qreal ratio = view()->viewport()->devicePixelRatioF();
+  open_entries_.resize(static_cast<std::size_t>(count()));
+  asked_sizes_.resize(open_entries_.size());
+  for (int row = 0; row < count(); ++row) {
+    QSize& size = asked_sizes_[row];
+    if (size.isEmpty()) size = DeviceSize(view()->visualRect(model()->index(row, modelColumn())).size(), ratio);
+    for (int slot = 0; slot < 4; ++slot) {
+      TOwnerDrawState state;
+      state.Selected = slot & 2;
+      state.Focused = slot & 1;
+      open_entries_[row][slot] = Drawn{row, size, renderEntry(row, size, state)};
+    }
+  }
+}
+
+const QImage* OwnerDrawCombo::openEntry(int row, const TOwnerDrawState& state, QSize size) {
+  if (row < 0 || row >= count()) return nullptr;
+  if (row < static_cast<int>(open_entries_.size())) {
+    const Drawn& drawn = open_entries_[row][StateSlot(state)];
+    if (drawn.index == row && drawn.size == size) return &drawn.image;
+  }
+  asked_sizes_.resize(static_cast<std::size_t>(count()));
+  asked_sizes_[row] = size;
+  redrawLater();
+  return nullptr;
+}
+
+void OwnerDrawCombo::redrawLater() {
+  if (redraw_queued_) return;
+  redraw_queued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        redraw_queued_ = false;
+        redrawEntries();
+      },
+      Qt::QueuedConnection);
+}
+
+// The open list has its entries' sizes once it is laid out: they are drawn then, before
+// it first paints.
+void OwnerDrawCombo::showPopup() {
+  QComboBox::showPopup();
+  asked_sizes_.clear();
+  drawOpenEntries();
+  view()->viewport()->update();
+}
+
+void OwnerDrawCombo::changeEvent(QEvent* event) {
+  QComboBox::changeEvent(event);
+  // Another background colour for the entries (a disabled list has its own), or another face.
+  const QEvent::Type type = event->type();
+  if (type == QEvent::EnabledChange || type == QEvent::PaletteChange || type == QEvent::StyleChange) redrawEntries();
 }
 
 QRect OwnerDrawCombo::faceEntryRect() const {
@@ -116,14 +200,15 @@ void OwnerDrawCombo::paintEvent(QPaintEvent*) {
   const int index = currentIndex();
   if (index < 0) return;
   const QRect entry_rect = faceEntryRect();
-  TOwnerDrawState state;
-  state.ComboEdit = true;
-  state.Focused = hasFocus();
-  state.Selected = hasFocus();
   const qreal ratio = devicePixelRatioF();
-  QImage entry = renderEntry(index, QSize(qRound(entry_rect.width() * ratio), qRound(entry_rect.height() * ratio)), state);
-  entry.setDevicePixelRatio(ratio);
-  painter.drawImage(entry_rect.topLeft(), entry);
+  const Drawn& face = face_[hasFocus()];
+  if (face.index != index || face.size != DeviceSize(entry_rect.size(), ratio)) {
+    redrawLater();
+  } else {
+    QImage entry = face.image;
+    entry.setDevicePixelRatio(ratio);
+    painter.drawImage(entry_rect.topLeft(), entry);
+  }
   if (hasFocus()) {
     QStyleOptionFocusRect focus;
     focus.initFrom(this);

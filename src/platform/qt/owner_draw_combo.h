@@ -1,9 +1,13 @@
 #pragma once
 // The peer of an owner-drawn TComboBox: a drop-down list (no edit field) whose closed
 // face and open entries are all drawn by the control's OnDrawItem handler on the
-// control's Surface and shown 1:1.
+// control's Surface and shown 1:1. The handler runs when what it draws may have changed
+// (the list's state, the mode, the list opening), never from inside a paint: the paints
+// copy the entries drawn last.
 #include <QComboBox>
 #include <QImage>
+#include <array>
+#include <vector>
 
 #include "platform/controls.h"
 
@@ -13,7 +17,8 @@ class OwnerDrawCombo : public QComboBox {
  public:
   OwnerDrawCombo(TComboBox& list, QWidget* parent);
 
-  // Takes the control's bounds, enabled state, hint, entries and selection, firing nothing.
+  // Takes the control's bounds, enabled state, hint, entries and selection, firing nothing,
+  // and draws the entries again.
   void syncFromControl();
 
   // One entry drawn by the form at size (in device pixels): the background (highlight
@@ -25,10 +30,34 @@ class OwnerDrawCombo : public QComboBox {
   // Where the closed face shows its entry.
   QRect faceEntryRect() const;
 
+  // The open list's entry `row` in state as drawn last, or null when none was drawn at
+  // size (device pixels) yet; one is then drawn and shown after this paint.
+  const QImage* openEntry(int row, const TOwnerDrawState& state, QSize size);
+
+  void showPopup() override;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  // An entry as the handler drew it, and the index and size it was drawn for.
+  struct Drawn {
+    int index = -1;
+    QSize size;
+    QImage image;
+  };
+  void drawFace();
+  void drawOpenEntries();
+  // For a paint that found its entry not drawn yet: draws everything after the paint.
+  void redrawLater();
+
   TComboBox& list_;
+  std::array<Drawn, 2> face_;  // without, with the focus
+  // The open list's entries, each in its four states (selected, focused); the size each
+  // was last asked for by a paint.
+  std::vector<std::array<Drawn, 4>> open_entries_;
+  std::vector<QSize> asked_sizes_;
+  bool redraw_queued_ = false;
 };
