@@ -22,6 +22,8 @@ void PlaceList(TComboBox& list, int left, int width, const char* hint, int count
 
 }  // namespace
 
+// One list of settings, control by control, top to bottom as the window's resource would hold
+// them: longer than a function should be, but a table to read rather than logic to follow.
 TForm1::TForm1(Desktop& desktop) : TForm(desktop), Screen(desktop), Clipboard(desktop) {
   SetBorderStyle(bsNone);
   SetFormStyle(fsStayOnTop);
