@@ -22,6 +22,9 @@ moves=${LATENCY_MOVES:-400}
 pace=${LATENCY_PACE_US:-8000}
 step=${LATENCY_STEP:-8}
 
+# shellcheck source=../../tests/support/xvfb.sh
+. "$here/../../tests/support/xvfb.sh"
+
 [ -x "$ours" ] || { echo "latency: no program at $ours" >&2; exit 1; }
 command -v "${peer_command%% *}" >/dev/null || { echo "latency: ${peer_command%% *} is not installed" >&2; exit 1; }
 
@@ -42,21 +45,8 @@ printf '[General]\nShowIntroOnStartup=false\n' >"$work/config/gromit-mpx.ini"
 cc -O2 -o "$work/xstrokes" "$here/../peer/xstrokes.c" -lX11 -lXtst -lm
 xs="$work/xstrokes"
 
-wait_for() {  # tries command...
-  local tries=$1
-  shift
-  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-
 start_desktop() {  # size mode
-  rm -f "$work/display"
-  # The server picks a free display itself and writes its number to descriptor 3.
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  wait_for 100 grep -q '[0-9]' "$work/display" || { echo "latency: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-  export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
-  wait_for 100 xdpyinfo >/dev/null 2>&1 || { echo "latency: $DISPLAY does not answer" >&2; exit 1; }
+  start_xvfb "$work/xvfb.log" -screen 0 "${1}x24" || exit 1
   if [ "$2" = picom ]; then
     picom --backend xrender --config /dev/null >"$work/picom.log" 2>&1 &
     picom_pid=$!
