@@ -14,6 +14,7 @@
 #include "platform/qt/qt_only_window_system.h"
 #include "platform/qt/owner_draw_combo.h"
 #include "platform/qt/toolbar_widget.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -23,26 +24,16 @@ struct Pressed {
   friend bool operator==(const Pressed&, const Pressed&) = default;
 };
 
-class KeyRoute : public testing::Test {
+class KeyRoute : public WindowOnFakeDesktop {
  protected:
   void SetUp() override {
-    form_.SetBounds(0, 0, 400, 300);
-    form_.Image1.SetBounds(0, 0, 400, 300);
     form_.OnKeyDown = [this](TObject*, TKeyCode& key, TShiftState shift) {
       pressed_.push_back({key, shift});
       if (key == vkZ) key = 0;  // taken
     };
-    window_ = std::make_unique<MainWindow>(form_, system_);
-    window_->show();
-    window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    ShowWindow(true);
   }
-  void TearDown() override { window_.reset(); }
 
-  FakeDesktop desktop_;
-  TForm1 form_{desktop_};
-  QtOnlyWindowSystem system_;
-  std::unique_ptr<MainWindow> window_;
   std::vector<Pressed> pressed_;
 };
 

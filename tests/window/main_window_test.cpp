@@ -16,28 +16,19 @@
 #include "platform/qt/owner_draw_combo.h"
 #include "platform/qt/picture_widget.h"
 #include "platform/qt/toolbar_widget.h"
+#include "window_fixture.h"
 
 namespace {
 
-class Window : public testing::Test {
+class Window : public WindowOnFakeDesktop {
  protected:
   void SetUp() override {
-    form_.SetBounds(0, 0, 400, 300);
-    form_.Image1.SetBounds(0, 0, 400, 300);
     // The form's own handlers need the surfaces that start-up makes; these tests watch the input.
     form_.Image1.OnMouseMove = nullptr;
     form_.Image1.OnMouseUp = nullptr;
     form_.Image1.OnMouseDown = nullptr;
-    window_ = std::make_unique<MainWindow>(form_, system_);
-    window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    ShowWindow(false);
   }
-  void TearDown() override { window_.reset(); }
-
-  FakeDesktop desktop_;
-  TForm1 form_{desktop_};
-  QtOnlyWindowSystem system_;
-  std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(Window, CloseRequestAnsweredNoLeavesTheWindowOpen) {
