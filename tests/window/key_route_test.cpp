@@ -1,5 +1,6 @@
 // Keys reach the form from wherever the keyboard focus is: the window itself, either list or
-// the quit button; a list's own keyboard search must not swallow Ctrl with a letter.
+// the quit button; a list's own keyboard search must not swallow Ctrl with a letter. A layout of
+// another script still gives the letter commands by the key's place.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -61,6 +62,35 @@ TEST_F(KeyRoute, AKeyHeldDownCountsOnce) {
   QApplication::sendEvent(target, &repeat);
   QApplication::sendEvent(target, &repeat);
   EXPECT_EQ(pressed_, (std::vector<Pressed>{{vkZ, ssCtrl}}));
+}
+
+// What the keyboard sends for a key: Qt's key code, and the key's place (evdev code + 8).
+struct LayoutCase {
+  const char* what;
+  int qt_key;
+  quint32 scan_code;
+  std::vector<Pressed> expected;
+};
+
+TEST_F(KeyRoute, LettersOfOtherScriptsGoByTheKeysPlace) {
+  const LayoutCase cases[] = {
+      {"Cyrillic ya, at Z", 0x42F, 44 + 8, {{vkZ, ssCtrl}}},
+      {"Cyrillic en, at Y", 0x41D, 21 + 8, {{vkY, ssCtrl}}},
+      {"Greek sigma, at S", 0x3A3, 31 + 8, {{vkS, ssCtrl}}},
+      {"a Latin layout's own letter wins: AZERTY's W at Z", Qt::Key_W, 44 + 8, {{'W', ssCtrl}}},
+      {"a letter off the letter rows", 0x416, 39 + 8 + 1, {}},
+      {"a digit at a letter's place", Qt::Key_1, 44 + 8, {}},
+  };
+  QWidget* targets[] = {window_.get(), window_->toolbar()->cbWidthList()};
+  for (QWidget* target : targets) {
+    target->setFocus(Qt::OtherFocusReason);
+    for (const LayoutCase& c : cases) {
+      pressed_.clear();
+      QKeyEvent press(QEvent::KeyPress, c.qt_key, Qt::ControlModifier, c.scan_code, 0, 0);
+      QApplication::sendEvent(target, &press);
+      EXPECT_EQ(pressed_, c.expected) << c.what << " on " << target->metaObject()->className();
+    }
+  }
 }
 
 }  // namespace

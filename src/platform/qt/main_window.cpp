@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "platform/qt/key_clear_effect.h"
+#include "platform/qt/letter_key.h"
 #include "platform/qt/loupe_widget.h"
 #include "platform/qt/mouse_mapping.h"
 #include "platform/qt/page_warmup.h"
@@ -223,10 +224,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // The one way keys reach the form: whatever the window's controls leave (all but their own
 // keys) arrives here. A key held down counts once.
 void MainWindow::keyPressEvent(QKeyEvent* event) {
-  const int key = event->key();
-  if (key >= Qt::Key_A && key <= Qt::Key_Z && !event->isAutoRepeat()) {
+  const std::optional<TKeyCode> letter = LetterKeyOf(*event);
+  if (letter && !event->isAutoRepeat()) {
     const TShiftState shift = ToShiftState(event->modifiers(), Qt::NoButton);
-    if (form_.KeyDown(static_cast<TKeyCode>(key), shift)) return event->accept();
+    if (form_.KeyDown(*letter, shift)) return event->accept();
   }
   QWidget::keyPressEvent(event);
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "platform/qt/control_peer.h"
+#include "platform/qt/letter_key.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ void OwnerDrawCombo::paintEvent(QPaintEvent*) {
 // A letter with Ctrl is the window's key, not the start of a search in the list: it goes on
 // to the window.
 void OwnerDrawCombo::keyPressEvent(QKeyEvent* event) {
-  if ((event->modifiers() & Qt::ControlModifier) && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
+  if ((event->modifiers() & Qt::ControlModifier) && LetterKeyOf(*event)) {
     event->ignore();
     return;
   }
