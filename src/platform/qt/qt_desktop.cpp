@@ -20,6 +20,8 @@
 #include "platform/qt/error_box.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/picture_file.h"
+#include "platform/qt/toolbar_widget.h"
+#include "platform/qt/window_in_picture.h"
 #include "platform/qt/window_system.h"
 
 namespace {
@@ -95,6 +97,20 @@ void QtDesktop::CaptureScreen(TBitmap& dest) {
   // Before the window first shows nothing of ours can be on screen: no need to wait.
   const bool shown = window_ && window_->isVisible();
   system_.Capture(dest, origin, shown);
+  if (shown) RetakeWhileWindowShows(dest, origin);
+}
+
+// The toolbar shows wherever the window does: while the picture still holds it, the screen had
+// not yet shown the window hidden when it was read. Each retake waits for the windows beneath
+// to repaint first.
+void QtDesktop::RetakeWhileWindowShows(TBitmap& dest, QPoint origin) {
+  constexpr int kRetakes = 5;
+  ToolbarWidget* bar = window_->toolbar();
+  if (!bar || !bar->isVisible()) return;
+  const QImage look = bar->grab().toImage();
+  const QPoint at = bar->mapTo(window_, QPoint(0, 0));
+  for (int retake = 0; retake < kRetakes && PictureHolds(dest, look, at); ++retake)
+    system_.Capture(dest, origin, true);
 }
 
 void QtDesktop::RegisterHotKey(int id) {

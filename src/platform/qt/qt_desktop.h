@@ -54,6 +54,8 @@ class QtDesktop : public Desktop {
  private:
   // The primary screen's rectangle on the whole screen, in device pixels.
   QRect PrimaryScreenDeviceRect();
+  // Reads the screen again while the picture still holds the shown window, a few times at most.
+  void RetakeWhileWindowShows(TBitmap& dest, QPoint origin);
 
   WindowSystem& system_;
   MainWindow* window_ = nullptr;
