@@ -20,8 +20,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "private_session_bus.h"
 #include "support/process.h"
-#include "support/wait.h"
 
 namespace {
 
@@ -96,28 +96,9 @@ class FakePortal : public QObject {
 class PortalScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string config = dir.File("bus.conf");
-    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig><type>session</type><listen>unix:path="
-                          << dir.File("bus")
-                          << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                             "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                             "<allow own=\"*\"/></policy></busconfig>\n";
-    daemon = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile"}, Environment{},
-        dir.File("dbus.log"));
-    const QString address = QString::fromStdString("unix:path=" + dir.File("bus"));
-    ASSERT_TRUE(WaitUntil([&] {
-      if (!daemon->Running()) return true;
-      QDBusConnection probe = QDBusConnection::connectToBus(address, QStringLiteral("probe"));
-      const bool up = probe.isConnected();
-      QDBusConnection::disconnectFromBus(QStringLiteral("probe"));
-      return up;
-    })) << "the session bus did not come up";
-    ASSERT_TRUE(daemon->Running()) << daemon->Log();
-    bus_address = address;
-    portal_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, QStringLiteral("portal")));
+    ASSERT_FALSE(session.Address().isEmpty()) << "the session bus did not come up: " << session.Log();
+    bus_address = session.Address();
+    portal_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(bus_address, QStringLiteral("portal")));
     ASSERT_TRUE(portal_bus->isConnected());
   }
   void TearDown() override {
@@ -164,8 +145,8 @@ class PortalScreenshotTest : public ::testing::Test {
     return CaptureFailure([&] { PortalScreenshot(bus_address, deadline).Capture(dest, QPoint(0, 0)); });
   }
 
+  PrivateSessionBus session;
   TempDir dir;
-  std::unique_ptr<ChildProcess> daemon;
   QString bus_address;
   std::unique_ptr<QDBusConnection> portal_bus;
   QThread portal_thread;

@@ -1,6 +1,5 @@
 #include "platform/qt/portal_screenshot.h"
 
-#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -13,41 +12,19 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <stdexcept>
 
+#include "platform/qt/portal_names.h"
+
 namespace {
 
-const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kScreenshotInterface = QStringLiteral("org.freedesktop.portal.Screenshot");
-const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 // A file written before the request is an earlier picture. File times may be this coarse.
 constexpr qint64 kFileTimeSlackMs = 2000;
 
 [[noreturn]] void Fail(const QString& what) {
   throw std::runtime_error("Screen capture through the desktop portal: " + what.toStdString());
-}
-
-// The path of the request object the portal makes for `token`: the caller's unique name
-// without its colon, dots as underscores.
-QString RequestPath(const QString& unique_name, const QString& token) {
-  QString sender = unique_name;
-  if (sender.startsWith(u':')) sender.remove(0, 1);
-  sender.replace(u'.', u'_');
-  return kPortalPath + QStringLiteral("/request/") + sender + u'/' + token;
-}
-
-// Each capturer's connection has a name of its own.
-QString NextConnectionName() {
-  static std::atomic<unsigned> count{0};
-  return QStringLiteral("lumiscribe-portal-%1").arg(++count);
-}
-
-QString NextToken() {
-  static std::atomic<unsigned> count{0};
-  return QStringLiteral("lumiscribe_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count);
 }
 
 // What came back: the picture's URI, or why there is none.
@@ -105,15 +82,15 @@ PortalAnswer Ask(QDBusConnection bus, std::chrono::milliseconds deadline) {
       return;
     }
     const QDeadlineTimer end(deadline);
-    const QString token = NextToken();
-    QString path = RequestPath(bus.baseService(), token);
+    const QString token = NextPortalToken();
+    QString path = PortalObjectPath(QStringLiteral("request"), bus.baseService(), token);
     QEventLoop loop;
     ResponseCatcher catcher(loop);
     auto listen = [&](bool on) {
       const QString name = QStringLiteral("Response");
       const char* slot = SLOT(onResponse(QDBusMessage));
-      return on ? bus.connect(kPortalService, path, kRequestInterface, name, &catcher, slot)
-                : bus.disconnect(kPortalService, path, kRequestInterface, name, &catcher, slot);
+      return on ? bus.connect(kPortalService, path, kPortalRequestInterface, name, &catcher, slot)
+                : bus.disconnect(kPortalService, path, kPortalRequestInterface, name, &catcher, slot);
     };
     // Listening before asking: the answer may come before the call returns.
     if (!listen(true)) {
@@ -170,10 +147,10 @@ QImage LoadPicture(const QString& uri, const QDateTime& asked) {
 }  // namespace
 
 PortalScreenshot::PortalScreenshot(std::chrono::milliseconds deadline)
-    : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, NextConnectionName())), deadline_(deadline) {}
+    : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, NextPortalConnectionName())), deadline_(deadline) {}
 
 PortalScreenshot::PortalScreenshot(const QString& bus_address, std::chrono::milliseconds deadline)
-    : bus_(QDBusConnection::connectToBus(bus_address, NextConnectionName())), deadline_(deadline) {}
+    : bus_(QDBusConnection::connectToBus(bus_address, NextPortalConnectionName())), deadline_(deadline) {}
 
 PortalScreenshot::~PortalScreenshot() { QDBusConnection::disconnectFromBus(bus_.name()); }
 
