@@ -29,9 +29,11 @@ std::unique_ptr<WindowSystem> MakeX11(const SessionFacts&) { return std::make_un
 std::unique_ptr<WindowSystem> MakeXWayland(const SessionFacts& session) {
   if (Offers(session, "zwlr_screencopy_manager_v1"))
     return std::make_unique<XWaylandWindowSystem>(
-        [copy = std::make_shared<ScreencopyCapture>()](TBitmap& dest, QPoint) { copy->Capture(dest); });
+        [copy = std::make_shared<ScreencopyCapture>()](TBitmap& dest, QPoint, QSize) { copy->Capture(dest); });
   return std::make_unique<XWaylandWindowSystem>(
-      [portal = std::make_shared<PortalScreenshot>()](TBitmap& dest, QPoint origin) { portal->Capture(dest, origin); });
+      [portal = std::make_shared<PortalScreenshot>()](TBitmap& dest, QPoint origin, QSize screen) {
+        portal->Capture(dest, origin, screen);
+      });
 }
 
 const WindowSystemRow kWindowSystems[] = {

@@ -121,11 +121,25 @@ class PortalScreenshotTest : public ::testing::Test {
     ASSERT_TRUE(portal_bus->registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
   }
 
-  // A picture w x h whose every pixel tells its place, written as a PNG; its file URI.
-  QString WritePicture(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(10 * x, 20 * y, 255 - x - y));
+  // The colour that tells the place x, y on the screen.
+  static TColor ColorAt(int x, int y) {
+    return static_cast<TColor>(10 * x) | static_cast<TColor>(20 * y) << 8 | static_cast<TColor>(255 - x - y) << 16;
+  }
+  // Every pixel of dest tells the place it has on the screen, dest's corner at left, top.
+  static void ExpectPlacesFrom(TBitmap& dest, int left, int top) {
+    for (int y = 0; y < dest.Height(); ++y)
+      for (int x = 0; x < dest.Width(); ++x)
+        EXPECT_EQ(*(dest.ScanLine(y) + x), ToPixel(ColorAt(x + left, y + top))) << x << "," << y;
+  }
+  // A picture of a screen w x h whose every pixel tells its place, drawn at `scale` (each
+  // pixel of the screen a square of scale x scale), written as a PNG; its file URI.
+  QString WritePicture(int w, int h, int scale = 1) {
+    QImage image(w * scale, h * scale, QImage::Format_RGB32);
+    for (int y = 0; y < h * scale; ++y)
+      for (int x = 0; x < w * scale; ++x) {
+        const TColor c = ColorAt(x / scale, y / scale);
+        image.setPixel(x, y, qRgb(c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF));
+      }
     const QString path = QString::fromStdString(dir.File("shot.png"));
     EXPECT_TRUE(image.save(path, "PNG"));
     return QStringLiteral("file://") + path;
@@ -158,18 +172,46 @@ TEST_F(PortalScreenshotTest, ThePicturesPartAtTheScreensCornerArrivesPixelForPix
   ASSERT_NO_FATAL_FAILURE(StartPortal(true, 0, uri));
   TBitmap dest(4, 3);
   PortalScreenshot(bus_address, 5s).Capture(dest, QPoint(2, 1));
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 4; ++x) {
-      const int px = x + 2, py = y + 1;
-      const TColor expected = static_cast<TColor>(10 * px) | static_cast<TColor>(20 * py) << 8 |
-                              static_cast<TColor>(255 - px - py) << 16;
-      EXPECT_EQ(*(dest.ScanLine(y) + x), ToPixel(expected)) << x << "," << y;
-    }
+  ExpectPlacesFrom(dest, 2, 1);
   // Asked without a dialog, and the portal's file is left where it was.
   const QVariantMap options = portal->LastOptions();
   EXPECT_EQ(options.value(QStringLiteral("interactive")), QVariant(false));
   EXPECT_FALSE(options.value(QStringLiteral("handle_token")).toString().isEmpty());
   EXPECT_TRUE(QFile::exists(QUrl(uri).toLocalFile()));
+}
+
+struct ScaleCase {
+  const char* name;
+  int scale;                        // the portal's scale
+  int screen_width, screen_height;  // the whole desktop in the program's pixels
+};
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
+
+class PortalScreenshotScale : public PortalScreenshotTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+// The desktop is 7 x 5 in the program's pixels and the primary screen 4 x 3 at 2, 1 on it; the
+// portal draws the desktop at its scale (a HiDPI output: 2).
+TEST_P(PortalScreenshotScale, ThePrimaryScreenArrivesInTheProgramsPixels) {
+  const ScaleCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartPortal(true, 0, WritePicture(7, 5, c.scale)));
+  TBitmap dest(4, 3);
+  PortalScreenshot(bus_address, 5s).Capture(dest, QPoint(2, 1), QSize(c.screen_width, c.screen_height));
+  ExpectPlacesFrom(dest, 2, 1);
+}
+
+const auto kScaleCaseName = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(Scales, PortalScreenshotScale,
+                         ::testing::Values(ScaleCase{"one", 1, 7, 5}, ScaleCase{"two", 2, 7, 5},
+                                           ScaleCase{"three", 3, 7, 5}),
+                         kScaleCaseName);
+
+// A picture larger than the desktop, but not by one factor both ways, is no picture of it at
+// another scale: it is taken pixel for pixel.
+TEST_F(PortalScreenshotTest, APictureLargerByNoOneFactorIsTakenPixelForPixel) {
+  ASSERT_NO_FATAL_FAILURE(StartPortal(true, 0, WritePicture(14, 5)));
+  TBitmap dest(4, 3);
+  PortalScreenshot(bus_address, 5s).Capture(dest, QPoint(2, 1), QSize(7, 5));
+  ExpectPlacesFrom(dest, 2, 1);
 }
 
 // The first snapshot is taken before the toolkit's event loop first runs; this test's never does.

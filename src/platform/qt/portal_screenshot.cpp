@@ -8,10 +8,12 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QImage>
+#include <QRect>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -144,6 +146,29 @@ QImage LoadPicture(const QString& uri, const QDateTime& asked) {
   return picture;
 }
 
+// The part `want` of the desktop (in the pixels of `screen`, the whole desktop's size) in
+// RGBX8888, want's size; null when the picture does not hold it. The portal draws every output
+// at its own scale: on a HiDPI output (scale 2) the picture has twice as many pixels each way
+// as XWayland's screen, and a picture larger than `screen` by one factor both ways is such a
+// one, brought back to the screen's pixels. Any other picture is taken pixel for pixel.
+QImage ScreenPart(const QImage& picture, const QRect& want, QSize screen) {
+  QRect from = want;
+  if (!screen.isEmpty() && picture.size() != screen) {
+    const double sx = double(picture.width()) / screen.width(), sy = double(picture.height()) / screen.height();
+    // Each side rounded to whole pixels by the compositor: the factors agree within a pixel.
+    const bool one_factor = std::abs(sx - sy) * std::max(screen.width(), screen.height()) < 1.0;
+    if (sx > 1 && one_factor)
+      from = QRect(QPoint(qRound(want.left() * sx), qRound(want.top() * sy)),
+                   QPoint(qRound((want.right() + 1) * sx) - 1, qRound((want.bottom() + 1) * sy) - 1));
+  }
+  if (want.isEmpty() || !picture.rect().contains(from)) return {};
+  QImage part = picture.copy(from).convertToFormat(QImage::Format_RGBX8888);
+  if (part.size() != want.size())
+    part = part.scaled(want.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+               .convertToFormat(QImage::Format_RGBX8888);
+  return part;
+}
+
 }  // namespace
 
 PortalScreenshot::PortalScreenshot(std::chrono::milliseconds deadline)
@@ -154,15 +179,15 @@ PortalScreenshot::PortalScreenshot(const QString& bus_address, std::chrono::mill
 
 PortalScreenshot::~PortalScreenshot() { QDBusConnection::disconnectFromBus(bus_.name()); }
 
-void PortalScreenshot::Capture(TBitmap& dest, QPoint origin) const {
+void PortalScreenshot::Capture(TBitmap& dest, QPoint origin, QSize screen) const {
   const int width = dest.Width(), height = dest.Height();
   if (width <= 0 || height <= 0) return;
   const QDateTime asked = QDateTime::currentDateTime();
   const PortalAnswer answer = Ask(bus_, deadline_);
   if (!answer.failure.isEmpty()) Fail(answer.failure);
-  const QImage picture = LoadPicture(answer.uri, asked).convertToFormat(QImage::Format_RGBX8888);
-  if (origin.x() < 0 || origin.y() < 0 || origin.x() + width > picture.width() ||
-      origin.y() + height > picture.height())
+  const QImage picture = LoadPicture(answer.uri, asked);
+  const QImage part = ScreenPart(picture, QRect(origin, QSize(width, height)), screen);
+  if (part.isNull())
     Fail(QStringLiteral("its picture is %1 x %2, which does not hold the screen's %3 x %4 at %5, %6")
              .arg(picture.width())
              .arg(picture.height())
@@ -172,7 +197,7 @@ void PortalScreenshot::Capture(TBitmap& dest, QPoint origin) const {
              .arg(origin.y()));
   // RGBX8888 lies in memory as R, G, B, 0xFF: the surface's 0xFFBBGGRR.
   for (int y = 0; y < height; ++y) {
-    const auto* from = reinterpret_cast<const TPixel*>(picture.constScanLine(origin.y() + y)) + origin.x();
+    const auto* from = reinterpret_cast<const TPixel*>(part.constScanLine(y));
     std::transform(from, from + width, dest.ScanLine(y), [](TPixel p) { return ToPixel(ToColor(p)); });
   }
 }

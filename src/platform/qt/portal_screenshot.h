@@ -3,6 +3,7 @@
 // without a dialog: what a Wayland session offers a client in place of reading the screen.
 #include <QDBusConnection>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <chrono>
 
@@ -20,10 +21,11 @@ class PortalScreenshot {
   PortalScreenshot& operator=(const PortalScreenshot&) = delete;
 
   // Fills dest with the picture's part at `origin` (the primary screen's corner on the
-  // desktop), dest's size. Throws std::runtime_error, saying why, when there is no portal,
+  // desktop), dest's size, both in the pixels of `screen`, the whole desktop's size (empty:
+  // in the picture's own). Throws std::runtime_error, saying why, when there is no portal,
   // it refuses or does not answer in time, or its file is not a fresh local picture that
   // covers that part. Blocks until then; the toolkit's events wait meanwhile.
-  void Capture(TBitmap& dest, QPoint origin) const;
+  void Capture(TBitmap& dest, QPoint origin, QSize screen = {}) const;
 
  private:
   QDBusConnection bus_;

@@ -33,5 +33,5 @@ void XWaylandWindowSystem::SetHidden(bool hidden) {
 
 void XWaylandWindowSystem::Capture(TBitmap& dest, QPoint origin, bool wait) {
   if (wait) std::this_thread::sleep_for(kXWaylandShowsHiding);
-  read_(dest, origin);
+  read_(dest, origin, ScreenSize());
 }

@@ -11,8 +11,9 @@
 class XWaylandWindowSystem : public X11WindowSystem {
  public:
   // Fills dest with the part of the desktop's picture at origin (the primary screen's corner, in
-  // device pixels), dest's size; throws std::runtime_error saying why it cannot.
-  using ScreenReader = std::function<void(TBitmap& dest, QPoint origin)>;
+  // device pixels), dest's size, the whole desktop being `screen` in the same pixels; throws
+  // std::runtime_error saying why it cannot.
+  using ScreenReader = std::function<void(TBitmap& dest, QPoint origin, QSize screen)>;
   explicit XWaylandWindowSystem(ScreenReader read) : read_(std::move(read)) {}
 
   void AttachWindow(QWidget& window) override;
