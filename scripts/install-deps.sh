@@ -19,7 +19,8 @@ tests=(
   libgtest-dev libxcb-xtest0-dev libxtst-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool xclip openbox picom xcompmgr imagemagick dbus
   xserver-xephyr
-  sway xwayland grim pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk iproute2 foot
+  sway xwayland grim pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk iproute2 foot xterm
+  wl-clipboard libxkbcommon-dev
   clang libclang-rt-14-dev
   appstream desktop-file-utils groff-base
 )

@@ -19,19 +19,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The session's output: 1280 x 800, nothing on it but its background.
+// The session's output: 1280 x 800, nothing on it but its background and the cursor.
 constexpr int kWidth = 1280, kHeight = 800;
 constexpr TColor kBackground = ColorOfChannels(0x33, 0x66, 0x99);
 
-// The pixels of dest that differ from `expected`, as "N pixels, first at x,y: 0x..."; "" when none.
+// The pixels of dest outside `excluded` that differ from `expected`, as "N pixels, first at
+// x,y: 0x..."; "" when none.
 template <class Expected>
-std::string Differences(const TBitmap& dest, Expected&& expected) {
+std::string Differences(const TBitmap& dest, Expected&& expected, QRect excluded) {
   int count = 0;
   std::string first;
   for (int y = 0; y < dest.Height(); ++y)
     for (int x = 0; x < dest.Width(); ++x) {
       const TColor want = expected(x, y), got = ToColor(dest.ScanLine(y)[x]);
-      if (got != want && count++ == 0)
+      if (got != want && !excluded.contains(x, y) && count++ == 0)
         first = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(got) + " != " + std::to_string(want);
     }
   return count ? std::to_string(count) + " pixels, first at " + first : "";
@@ -70,7 +71,7 @@ TEST_F(ScreencopyOnSway, TheCopyHoldsExactlyTheScreenAsGrimSeesIt) {
           difference = error.what();
           return false;
         }
-        difference = Differences(shot, [](int, int) { return kBackground; });
+        difference = Differences(shot, [](int, int) { return kBackground; }, sway.CursorArea());
         return difference.empty();
       },
       10s, 50ms);
@@ -79,7 +80,8 @@ TEST_F(ScreencopyOnSway, TheCopyHoldsExactlyTheScreenAsGrimSeesIt) {
   ASSERT_TRUE(sway.Grim("grim.png"));
   const QImage grim = QImage(QString::fromStdString(sway.File("grim.png"))).convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(grim.size(), QSize(kWidth, kHeight));
-  EXPECT_EQ(Differences(shot, [&](int x, int y) { return RgbToColor(grim.pixel(x, y)); }), "") << "against grim";
+  EXPECT_EQ(Differences(shot, [&](int x, int y) { return RgbToColor(grim.pixel(x, y)); }, QRect()), "")
+      << "against grim";
 
   // The time of one capture, for the log (not a limit): the median of 20.
   std::vector<double> ms;

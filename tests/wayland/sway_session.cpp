@@ -1,13 +1,21 @@
 #include "sway_session.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <stdexcept>
 
+#include "platform/wayland/screencopy_capture.h"
 #include "support/wait.h"
 
 namespace {
@@ -39,8 +47,9 @@ std::string FirstChildOf(pid_t pid) {
   return child;
 }
 
-const char* const kTools[] = {"sway",       "Xwayland", "grim",   "xhost",  "xdotool", "swaymsg", "foot",
-                              "dbus-daemon", "pipewire", "setpriv", "nsenter", "unshare", "dbus-send"};
+const char* const kTools[] = {"sway",    "Xwayland", "grim",    "xhost",       "xdotool",  "swaymsg",
+                              "foot",    "xterm",    "wl-paste", "dbus-daemon", "pipewire", "setpriv",
+                              "nsenter", "unshare",  "dbus-send"};
 const char* const kPortals[] = {"/usr/libexec/xdg-desktop-portal", "/usr/libexec/xdg-desktop-portal-wlr",
                                 "/usr/libexec/xdg-desktop-portal-gtk"};
 
@@ -48,12 +57,32 @@ bool OnPath(const std::string& tool) {
   return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The first node under node, depth first, for which pick holds.
+template <class Pick>
+std::optional<QJsonObject> FindNode(const QJsonObject& node, Pick& pick) {
+  if (pick(node)) return node;
+  for (const char* children : {"nodes", "floating_nodes"})
+    for (const QJsonValue& child : node.value(children).toArray())
+      if (auto found = FindNode(child.toObject(), pick)) return found;
+  return std::nullopt;
+}
+
+// A window's app_id (native) or class (X11); "" for a node that is no window.
+std::string WindowName(const QJsonObject& node) {
+  const QJsonValue app_id = node.value("app_id");
+  if (app_id.isString()) return app_id.toString().toStdString();
+  return node.value("window_properties").toObject().value("class").toString().toStdString();
+}
+
 }  // namespace
 
 SwaySession::SwaySession() = default;
 
 SwaySession::~SwaySession() {
+  screencopy_.reset();
   while (!services_.empty()) services_.pop_back();
+  for (const int fd : {input_commands_, input_answers_})
+    if (fd >= 0) close(fd);
   // unshare waits out SIGTERM for its child; the holder's own end lets it go at once.
   if (!holder_pid_.empty()) kill(std::stoi(holder_pid_), SIGTERM);
   holder_.reset();
@@ -91,6 +120,117 @@ int SwaySession::RunToEnd(const std::vector<std::string>& argv, int timeout_ms) 
 }
 
 bool SwaySession::Grim(const std::string& name) { return RunToEnd({"grim", File(name)}) == 0; }
+
+QImage SwaySession::GrimPicture(const std::string& name) {
+  if (!Grim(name)) return QImage();
+  return QImage(QString::fromStdString(File(name))).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage SwaySession::Screen() {
+  if (!screencopy_) screencopy_ = std::make_unique<ScreencopyCapture>(wayland_socket_);
+  TBitmap shot(kWidth, kHeight);
+  try {
+    screencopy_->Capture(shot);
+  } catch (const std::runtime_error& error) {
+    ADD_FAILURE() << "no copy of the output: " << error.what();
+    return QImage();
+  }
+  QImage picture(kWidth, kHeight, QImage::Format_RGB32);
+  for (int y = 0; y < kHeight; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < kWidth; ++x) row[x] = 0xFF000000u | ColorToRgb(ToColor(shot.ScanLine(y)[x]));
+  }
+  return picture;
+}
+
+// The input client answers every command once the compositor has it, so a command never
+// overtakes the one before it, and a test's next look at the screen follows its input.
+bool SwaySession::StartInput() {
+  const std::string commands = File("input-commands"), answers = File("input-answers");
+  if (mkfifo(commands.c_str(), 0600) != 0 || mkfifo(answers.c_str(), 0600) != 0) {
+    ADD_FAILURE() << "cannot make the input client's FIFOs";
+    return false;
+  }
+  // Held open for reading and writing, neither end waits for the other to open.
+  input_commands_ = open(commands.c_str(), O_RDWR | O_CLOEXEC);
+  input_answers_ = open(answers.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  services_.push_back(Run({LUMI_WAYLAND_INPUT, commands, answers}, File("input.log")));
+  const std::string ready = InputAnswer(10s);
+  if (ready != "ok") {
+    ADD_FAILURE() << "the session's pointer and keyboard did not come up: " << ready << "\n" << services_.back()->Log();
+    return false;
+  }
+  // The compositor draws a cursor as soon as there is a pointer: in the output's corner, it
+  // covers least.
+  return PointerMove(pointer_.x(), pointer_.y());
+}
+
+std::string SwaySession::InputAnswer(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (const size_t end = input_pending_.find('\n'); end != std::string::npos) {
+      std::string line = input_pending_.substr(0, end);
+      input_pending_.erase(0, end + 1);
+      return line;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return "";
+    pollfd readable{input_answers_, POLLIN, 0};
+    if (poll(&readable, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = read(input_answers_, buffer, sizeof buffer);
+    if (n > 0) input_pending_.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+bool SwaySession::Input(const std::string& command) {
+  const std::string line = command + "\n";
+  if (input_commands_ < 0 || write(input_commands_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+    ADD_FAILURE() << "the input client is not there for: " << command;
+    return false;
+  }
+  const std::string answer = InputAnswer(5s);
+  if (answer != "ok") ADD_FAILURE() << command << ": " << (answer.empty() ? "no answer" : answer);
+  return answer == "ok";
+}
+
+bool SwaySession::PointerMove(int x, int y) {
+  if (!Input("abs " + std::to_string(x) + " " + std::to_string(y))) return false;
+  pointer_ = QPoint(x, y);
+  return true;
+}
+
+bool SwaySession::PointerPress(int button) { return Input("down " + std::to_string(button)); }
+
+bool SwaySession::PointerRelease(int button) { return Input("up " + std::to_string(button)); }
+
+bool SwaySession::Click(int x, int y, int button) {
+  return PointerMove(x, y) && Input("click " + std::to_string(button));
+}
+
+bool SwaySession::Key(const std::string& name, bool down) {
+  return Input("key " + name + (down ? " down" : " up"));
+}
+
+template <class Pick>
+std::optional<QJsonObject> SwaySession::FindWindow(Pick&& pick) {
+  if (RunToEnd({"sh", "-c", "swaymsg -t get_tree > " + File("tree.json")}) != 0) return std::nullopt;
+  const QJsonDocument tree = QJsonDocument::fromJson(QByteArray::fromStdString(ReadFile(File("tree.json"))));
+  return FindNode(tree.object(), pick);
+}
+
+std::string SwaySession::FocusedWindow() {
+  const auto focused = FindWindow([](const QJsonObject& node) { return node.value("focused").toBool(); });
+  return focused ? WindowName(*focused) : "";
+}
+
+QRect SwaySession::WindowRect(const std::string& name) {
+  const auto window = FindWindow([&](const QJsonObject& node) { return WindowName(node) == name; });
+  if (!window) return QRect();
+  const QJsonObject rect = window->value("rect").toObject();
+  return QRect(rect.value("x").toInt(), rect.value("y").toInt(), rect.value("width").toInt(),
+               rect.value("height").toInt());
+}
 
 std::string SwaySession::Start(const std::string& config) {
   {
@@ -150,6 +290,7 @@ std::string SwaySession::Start(const std::string& config) {
     ADD_FAILURE() << "sway did not come up:\n" << sway.Log();
     return "";
   }
+  if (!StartInput()) return "";
   // XWayland starts with its first client and runs as nobody: root's clients need leave.
   const bool xhost = WaitUntil(
       [&] {

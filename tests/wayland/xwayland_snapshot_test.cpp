@@ -3,12 +3,12 @@
 // program's own window out.
 #include <gtest/gtest.h>
 
-#include <QColor>
 #include <QImage>
 #include <QRect>
 #include <fstream>
 #include <string>
 
+#include "screen_picture.h"
 #include "support/wait.h"
 #include "sway_session.h"
 
@@ -20,21 +20,6 @@ using namespace std::chrono_literals;
 const QRect kToolbarArea(0, 0, 320, 40);
 
 QImage Load(const std::string& path) { return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32); }
-
-// Where two pictures differ outside the toolbar's area, as "x,y: a != b"; "" when nowhere.
-std::string DifferenceOutsideToolbar(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return "the sizes differ";
-  int count = 0;
-  std::string first;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
-      if (!kToolbarArea.contains(x, y) && a.pixel(x, y) != b.pixel(x, y)) {
-        if (count++ == 0)
-          first = std::to_string(x) + "," + std::to_string(y) + ": " + QColor(a.pixel(x, y)).name().toStdString() +
-                  " != " + QColor(b.pixel(x, y)).name().toStdString();
-      }
-  return count ? std::to_string(count) + " pixels, first at " + first : "";
-}
 
 class XWaylandOnSway : public ::testing::Test {
  protected:
@@ -50,7 +35,10 @@ class XWaylandOnSway : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(sway.File("fixture.state")).find("pattern 1") != std::string::npos; },
                           10s))
         << desktop->Log();
-    terminal = sway.Run({"foot", "sh", "-c", "echo a native client; exec sleep 600"}, sway.File("foot.log"));
+    // Its text cursor hidden: the cursor's look follows the keyboard focus, which is not what
+    // this test is about.
+    terminal = sway.Run({"foot", "sh", "-c", "printf '\\033[?25l'; echo a native client; exec sleep 600"},
+                        sway.File("foot.log"));
     ASSERT_TRUE(WaitUntil(
         [&] {
           return sway.RunToEnd({"sh", "-c", "swaymsg -t get_tree > " + sway.File("tree.json")}) == 0 &&
@@ -81,7 +69,7 @@ class XWaylandOnSway : public ::testing::Test {
         [&] {
           if (!sway.Grim("now.png")) return false;
           const QImage now = Load(sway.File("now.png"));
-          difference = DifferenceOutsideToolbar(now, before);
+          difference = Differences(now, before, {kToolbarArea, sway.CursorArea()});
           if (difference.empty() && now.pixel(5, 25) == before.pixel(5, 25)) difference = "no toolbar on screen";
           return difference.empty();
         },

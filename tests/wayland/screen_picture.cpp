@@ -1,0 +1,46 @@
+#include "screen_picture.h"
+
+#include <QColor>
+
+#include "raster/color.h"
+
+std::string Differences(const QImage& a, const QImage& b, const std::vector<QRect>& excluded) {
+  if (a.size() != b.size())
+    return "the sizes differ: " + std::to_string(a.width()) + "x" + std::to_string(a.height()) + " and " +
+           std::to_string(b.width()) + "x" + std::to_string(b.height());
+  const QImage left = a.convertToFormat(QImage::Format_RGB32), right = b.convertToFormat(QImage::Format_RGB32);
+  long count = 0;
+  std::string first;
+  for (int y = 0; y < left.height(); ++y) {
+    const auto* row_a = reinterpret_cast<const QRgb*>(left.constScanLine(y));
+    const auto* row_b = reinterpret_cast<const QRgb*>(right.constScanLine(y));
+    for (int x = 0; x < left.width(); ++x) {
+      if (row_a[x] == row_b[x]) continue;
+      bool outside = true;
+      for (const QRect& r : excluded) outside = outside && !r.contains(x, y);
+      if (outside && count++ == 0)
+        first = std::to_string(x) + "," + std::to_string(y) + ": " + QColor(row_a[x]).name().toStdString() +
+                " != " + QColor(row_b[x]).name().toStdString();
+    }
+  }
+  return count ? std::to_string(count) + " pixels, first at " + first : "";
+}
+
+e2e::Image ToModelImage(const QImage& picture) {
+  const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+  e2e::Image image(rgb.width(), rgb.height());
+  for (int y = 0; y < rgb.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    for (int x = 0; x < rgb.width(); ++x) image.Set(x, y, RgbToColor(row[x] & 0xFFFFFFu));
+  }
+  return image;
+}
+
+QImage ToPicture(const e2e::Image& image) {
+  QImage picture(image.width, image.height, QImage::Format_RGB32);
+  for (int y = 0; y < image.height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < image.width; ++x) row[x] = 0xFF000000u | ColorToRgb(image.At(x, y));
+  }
+  return picture;
+}
