@@ -1,0 +1,167 @@
+#include "sway_desktop.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "raster/color.h"
+#include "screen_picture.h"
+#include "support/wait.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A window floating at r's place; at r's size too, unless it sizes itself (xterm, by its cells).
+std::string Placed(const std::string& criteria, QRect r, bool sized) {
+  std::string rule = "for_window " + criteria + " floating enable, ";
+  if (sized) rule += "resize set " + std::to_string(r.width()) + " " + std::to_string(r.height()) + ", ";
+  return rule + "move position " + std::to_string(r.x()) + " " + std::to_string(r.y()) + "\n";
+}
+
+// A terminal's command: a line of text, the text cursor hidden, then nothing more.
+const char* const kTerminalText = "printf '\\033[?25l'; echo 'a %s client'; exec sleep 600";
+
+std::string TerminalCommand(const char* kind) {
+  char text[128];
+  std::snprintf(text, sizeof text, kTerminalText, kind);
+  return text;
+}
+
+std::string Text(QRect r) {
+  return std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" + std::to_string(r.x()) + "+" +
+         std::to_string(r.y());
+}
+
+}  // namespace
+
+void SwayDesktop::SetUp() {
+  const std::string skip = sway.Start(Placed("[app_id=\"foot\"]", kFoot, true) +
+                                      Placed("[class=\"XTerm\"]", kXterm, false) +
+                                      // The program's window where it runs on XWayland.
+                                      "for_window [class=\"Lumiscribe\"] floating enable, move position 0 0\n");
+  ASSERT_FALSE(HasFailure());
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  // xterm's cells are 6 x 13 pixels, or 6 x 14 with the font it falls back on.
+  const std::string geometry = std::to_string(kXterm.width() / 6) + "x" + std::to_string(kXterm.height() / 14);
+  foot = sway.Run({"foot", "sh", "-c", TerminalCommand("native")}, sway.File("foot.log"));
+  xterm = sway.Run({"xterm", "-geometry", geometry, "-e", "sh", "-c", TerminalCommand("X11")}, sway.File("xterm.log"));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return sway.WindowRect("foot") == kFoot && sway.WindowRect("XTerm").topLeft() == kXterm.topLeft(); }, 10s))
+      << "foot at " << Text(sway.WindowRect("foot")) << ":\n"
+      << foot->Log() << "xterm at " << Text(sway.WindowRect("XTerm")) << ":\n"
+      << xterm->Log();
+  // Both have drawn: their top-left corners no longer show the background.
+  const QRgb background = qRgb(0x33, 0x66, 0x99);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const QImage now = sway.Screen();
+        return !now.isNull() && now.pixel(kFoot.topLeft()) != background && now.pixel(kXterm.topLeft()) != background;
+      },
+      10s))
+      << "the terminals did not draw";
+  ASSERT_FALSE(SettledScreen().isNull());
+  desktop = sway.GrimPicture("desktop.png");
+  ASSERT_FALSE(desktop.isNull()) << "grim took no picture";
+}
+
+void SwayDesktop::TearDown() {
+  if (HasFailure() && program) std::cerr << "--- the program's output ---\n" << program->Log() << "\n";
+  if (HasFailure() && std::getenv("LUMI_E2E_KEEP_SCREEN")) {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    sway.Screen().save(QString::fromStdString(name + ".png"));
+  }
+}
+
+void SwayDesktop::StartProgram() {
+  program = sway.Run({LUMI_WAYLAND_PROGRAM}, sway.File("program.log"));
+  // The toolbar's panel shows, and the picture is the desktop as it was.
+  const QRgb panel = 0xFF000000u | ColorToRgb(clMedGray);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const QImage now = sway.Screen();
+        return !now.isNull() && now.pixel(8, 15) == panel && now.pixel(260, 15) == panel;
+      },
+      15s))
+      << "no toolbar showed\n" << program->Log();
+  ASSERT_EQ(ScreenBecomes(desktop), "") << "the picture is not the desktop's";
+}
+
+bool SwayDesktop::Tell(const std::string& option) { return sway.RunToEnd({LUMI_WAYLAND_PROGRAM, option}) == 0; }
+
+std::string SwayDesktop::ScreenBecomes(const QImage& expected, std::vector<QRect> excluded,
+                                       std::chrono::milliseconds timeout) {
+  excluded.push_back(kToolbar);
+  excluded.push_back(sway.CursorArea());
+  std::string difference = "no picture";
+  WaitUntil(
+      [&] {
+        const QImage now = sway.Screen();
+        if (now.isNull()) return false;
+        difference = Differences(now, expected, excluded);
+        return difference.empty();
+      },
+      timeout, 20ms);
+  return difference;
+}
+
+QImage SwayDesktop::SettledScreen() {
+  QImage last, now;
+  const bool settled = WaitUntil(
+      [&] {
+        now = sway.Screen();
+        const bool same = !now.isNull() && now == last;
+        last = now;
+        return same;
+      },
+      10s, 50ms);
+  EXPECT_TRUE(settled) << "the screen never settled";
+  return settled ? now : QImage();
+}
+
+std::vector<QPoint> SwayDesktop::Line(QPoint a, QPoint b, int step) {
+  std::vector<QPoint> out;
+  const int dx = b.x() - a.x(), dy = b.y() - a.y();
+  const int n = std::max(1, std::max(std::abs(dx), std::abs(dy)) / step);
+  for (int i = 0; i <= n; ++i) out.push_back({a.x() + dx * i / n, a.y() + dy * i / n});
+  return out;
+}
+
+void SwayDesktop::Stroke(const std::vector<QPoint>& points, e2e::CoreModel& model, int button) {
+  ASSERT_FALSE(points.empty());
+  const TMouseButton b = button == 1 ? mbLeft : button == 3 ? mbRight : mbMiddle;
+  const TShiftState held = button == 1 ? ssLeft : button == 3 ? ssRight : ssMiddle;
+  const QRect output(0, 0, SwaySession::kWidth, SwaySession::kHeight);
+  // Each step must show before the next is sent, or the program could take two moves as one.
+  // What the step drew lies around its point; the cursor over it is left out.
+  const auto shown = [&](QPoint p) {
+    const QRect around = QRect(p - QPoint(24, 24), QSize(49, 49)) & output;
+    const QImage expected = ToPicture(model.Picture()).copy(around);
+    std::string difference;
+    const bool ok = WaitUntil(
+        [&] {
+          difference = Differences(sway.Screen().copy(around), expected, {sway.CursorArea().translated(-around.topLeft())});
+          return difference.empty();
+        },
+        3s, 10ms);
+    EXPECT_TRUE(ok) << "the step at " << p.x() << "," << p.y() << " did not show: " << difference;
+  };
+  ASSERT_TRUE(sway.PointerMove(points[0].x(), points[0].y()));
+  ASSERT_TRUE(sway.PointerPress(button));
+  model.Down(b, points[0].x(), points[0].y());
+  shown(points[0]);
+  for (size_t i = 1; i < points.size(); ++i) {
+    ASSERT_TRUE(sway.PointerMove(points[i].x(), points[i].y()));
+    model.Move(points[i].x(), points[i].y(), held);
+    shown(points[i]);
+  }
+  ASSERT_TRUE(sway.PointerRelease(button));
+  model.Up(b, points.back().x(), points.back().y());
+}
+
+void SwayDesktop::MoveWindow(const std::string& criteria, QPoint to) {
+  ASSERT_EQ(sway.RunToEnd({"swaymsg", criteria + " move position " + std::to_string(to.x()) + " " +
+                                          std::to_string(to.y())}),
+            0);
+  ASSERT_FALSE(SettledScreen().isNull());
+}
