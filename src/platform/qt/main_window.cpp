@@ -18,6 +18,7 @@
 #include "platform/qt/see_through.h"
 #include "platform/qt/toolbar_widget.h"
 #include "platform/qt/widget_geometry.h"
+#include "platform/qt/window_piece.h"
 #include "platform/qt/window_pixels.h"
 #include "platform/qt/window_system.h"
 
@@ -61,6 +62,7 @@ void MainWindow::createChildren() {
   loupe_ = new LoupeWidget(form_.Image2, see_through_->paintKey(), this);
   toolbar_ = new ToolbarWidget(form_, this);
   toolbar_->raise();
+  SetPieceLook(*toolbar_, PieceLook::Keyed);
   // The keyboard focus rests on the window itself, over the picture, where no key presses
   // anything: a click on the picture and a focus given back (a list disabled, a question
   // closed) land there, never on a button that Space or Return would press. Tab still walks
@@ -74,21 +76,37 @@ void MainWindow::createChildren() {
 }
 
 void MainWindow::followChanges() {
-  see_through_->grabToolbar = [this](QImage& image, QRect& at) {
-    if (!toolbar_->isVisible()) return;
-    grabbing_toolbar_ = true;  // grabbing paints the toolbar once more: not a change
-    if (toolbar_effect_) toolbar_effect_->setBypass(true);  // its true colours, key included
-    image = toolbar_->grab().toImage();
-    if (toolbar_effect_) toolbar_effect_->setBypass(false);
-    grabbing_toolbar_ = false;
-    at = ToDevice(toolbar_->geometry(), devicePixelRatioF());
-  };
+  see_through_->grabPieces = [this] { return grabPieces(); };
   picture_->pictureChanged = [this](const QRect& r) { see_through_->invalidate(r); };
   loupe_->areaChanged = [this](const QRect& before, const QRect& after) {
     see_through_->invalidate(before);
     see_through_->invalidate(after);
   };
-  watchToolbar(toolbar_);
+  for (QObject* child : children())
+    if (auto* w = qobject_cast<QWidget*>(child); w && isPiece(w)) watchPiece(w);
+}
+
+bool MainWindow::isPiece(const QWidget* child) const {
+  return child && child != picture_ && child != loupe_ && !child->isWindow() && child->parentWidget() == this;
+}
+
+std::vector<WindowPixels::Piece> MainWindow::grabPieces() {
+  std::vector<WindowPixels::Piece> pieces;
+  grabbing_pieces_ = true;  // grabbing paints each piece once more: not a change
+  // Children are kept bottom to top.
+  for (QObject* child : children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (!isPiece(w) || !w->isVisible()) continue;
+    const PieceLook look = PieceLookOf(*w);
+    if (look == PieceLook::Clear) continue;
+    const bool bypass = w == toolbar_ && toolbar_effect_;
+    if (bypass) toolbar_effect_->setBypass(true);  // its true colours, key included
+    pieces.push_back({w->grab().toImage(), ToDevice(w->geometry(), devicePixelRatioF()).topLeft(),
+                      look == PieceLook::Keyed});
+    if (bypass) toolbar_effect_->setBypass(false);
+  }
+  grabbing_pieces_ = false;
+  return pieces;
 }
 
 void MainWindow::watchWindowSystem() {
@@ -140,26 +158,27 @@ void MainWindow::syncFromForm() {
   warmBackingStore();
 }
 
-void MainWindow::watchToolbar(QWidget* widget) {
+void MainWindow::watchPiece(QWidget* widget) {
   widget->installEventFilter(this);
   for (QObject* child : widget->children())
-    if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow()) watchToolbar(w);
+    if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow()) watchPiece(w);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::Paint:
-      if (grabbing_toolbar_) break;
+      if (grabbing_pieces_) break;
       [[fallthrough]];
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
-      see_through_->toolbarChanged();
+    case QEvent::ZOrderChange:
+      see_through_->piecesChanged();
       break;
     case QEvent::ChildAdded:
       if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()); w && !w->isWindow())
-        watchToolbar(w);
+        watchPiece(w);
       break;
     default:
       break;
@@ -173,6 +192,13 @@ bool MainWindow::event(QEvent* event) {
   if (page_warmup_ && (type == QEvent::Show || type == QEvent::UpdateRequest || type == QEvent::Paint))
     page_warmup_.reset();
   if (type == QEvent::Show) shown_ = true;
+  // A piece that comes or goes over the picture (a list opened, a box) changes the pixels.
+  // (The children made with the window are watched once all of them exist.)
+  if (toolbar_ && (type == QEvent::ChildAdded || type == QEvent::ChildRemoved)) {
+    auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
+    if (type == QEvent::ChildAdded && w && isPiece(w)) watchPiece(w);
+    if (see_through_ && (type == QEvent::ChildRemoved || (w && isPiece(w)))) see_through_->piecesChanged();
+  }
   // Before the window paints, the shape must match what it is about to show, or the
   // picture's see-through colour would flash opaque.
   if (type == QEvent::UpdateRequest) see_through_->flush();

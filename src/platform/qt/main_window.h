@@ -4,14 +4,15 @@
 #include <QCursor>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "core/form.h"
+#include "platform/qt/window_pixels.h"
 
 class PictureWidget;
 class LoupeWidget;
 class ToolbarWidget;
 class SeeThrough;
-class WindowPixels;
 class WindowSystem;
 class KeyClearEffect;
 class PageWarmup;
@@ -47,12 +48,15 @@ class MainWindow : public QWidget {
  private:
   // The picture, the loupe above it and the toolbar above both.
   void createChildren();
-  // The see-through's shape follows the picture, the loupe and the toolbar.
+  // The see-through's shape follows the picture, the loupe and the pieces over them.
   void followChanges();
   // Answers what the window system reports of the window's see-through.
   void watchWindowSystem();
   void syncFromForm();
-  void watchToolbar(QWidget* widget);
+  // A child over the picture and the loupe: the toolbar, anything floating over the window.
+  bool isPiece(const QWidget* child) const;
+  void watchPiece(QWidget* widget);
+  std::vector<WindowPixels::Piece> grabPieces();
   // A compositing manager came or went: the see-through follows.
   void compositorChanged();
   // Before the window first shows at the size it shows at: has the backing store made now
@@ -63,7 +67,7 @@ class MainWindow : public QWidget {
   WindowSystem& system_;
   bool argb_ = false;  // the window has alpha: a compositing manager ran at its creation
   bool closing_for_good_ = false;
-  bool grabbing_toolbar_ = false;
+  bool grabbing_pieces_ = false;
   PictureWidget* picture_ = nullptr;
   LoupeWidget* loupe_ = nullptr;
   ToolbarWidget* toolbar_ = nullptr;

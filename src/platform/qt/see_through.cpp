@@ -38,7 +38,7 @@ void SeeThrough::setKeyed(bool keyed, TPixel key) {
   if (keyed_) {
     // Not at once: the caller goes on to change the picture; the shape follows the result.
     whole_ = true;
-    toolbar_dirty_ = true;
+    pieces_dirty_ = true;
     schedule();
   } else if (was_keyed && shape_ && (composited_ || !hidden_)) {
     // (Without a compositor, clearing the bounding shape while hidden would show the window.)
@@ -53,7 +53,7 @@ void SeeThrough::setHidden(bool hidden) {
   if (!hidden_ && keyed_) {
     // Showing removed the bounding shape: set it again before anything paints.
     whole_ = true;
-    toolbar_dirty_ = true;
+    pieces_dirty_ = true;
     flush();
   }
 }
@@ -87,9 +87,9 @@ void SeeThrough::invalidate(const QRect& area) {
   schedule();
 }
 
-void SeeThrough::toolbarChanged() {
-  if (!active() || toolbar_dirty_) return;
-  toolbar_dirty_ = true;
+void SeeThrough::piecesChanged() {
+  if (!active() || pieces_dirty_) return;
+  pieces_dirty_ = true;
   schedule();
 }
 
@@ -99,14 +99,11 @@ void SeeThrough::flush() {
     dirty_ = QRegion();
     return;
   }
-  if (toolbar_dirty_) {
-    toolbar_dirty_ = false;
-    const QRect before = pixels_.toolbarArea();
-    QImage image;
-    QRect at;
-    if (grabToolbar) grabToolbar(image, at);
-    pixels_.setToolbar(image, at);
-    if (!whole_) dirty_ += (before | pixels_.toolbarArea()) & QRect(0, 0, pixels_.Width(), pixels_.Height());
+  if (pieces_dirty_) {
+    pieces_dirty_ = false;
+    const QRegion before = pixels_.piecesArea();
+    pixels_.setPieces(grabPieces ? grabPieces() : std::vector<WindowPixels::Piece>{}, paint_key_.key);
+    if (!whole_) dirty_ += (before | pixels_.piecesArea()) & QRect(0, 0, pixels_.Width(), pixels_.Height());
   }
   if (!shape_) {
     whole_ = false;

@@ -48,8 +48,9 @@ class SeeThrough : public QObject {
 
   // These window pixels (device pixels) may look different now.
   void invalidate(const QRect& area);
-  // The toolbar may look different or lie elsewhere now.
-  void toolbarChanged();
+  // A piece over the picture (the toolbar, something floating over the window) may look
+  // different, lie elsewhere, have come or gone now.
+  void piecesChanged();
   // The window system changed beneath the shape (another parent, a frame's shape reset): the
   // whole shape is set again.
   void setAgain();
@@ -62,8 +63,8 @@ class SeeThrough : public QObject {
   // The shape is in force: keyed and showing.
   bool active() const { return keyed_ && !hidden_; }
 
-  // Grabs the toolbar's current look; set by the window.
-  std::function<void(QImage& image, QRect& at)> grabToolbar;
+  // Takes the current look of every piece over the picture, bottom to top; set by the window.
+  std::function<std::vector<WindowPixels::Piece>()> grabPieces;
 
  private:
   void schedule();
@@ -76,7 +77,7 @@ class SeeThrough : public QObject {
   bool keyed_ = false;
   PaintKey paint_key_;  // the key, and whether it is painted clear: composited and keyed
   bool whole_ = false;           // the whole shape must be set
-  bool toolbar_dirty_ = false;   // the toolbar's look must be taken again
+  bool pieces_dirty_ = false;    // the pieces' looks must be taken again
   QRegion dirty_;
   QTimer timer_;
 };

@@ -20,9 +20,27 @@ const TPixel* SurfaceRow(const TBitmap& b, int row) {
 
 }  // namespace
 
-void WindowPixels::setToolbar(const QImage& image, const QRect& at) {
-  toolbar_image_ = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGBA8888);
-  toolbar_at_ = QRect(at.topLeft(), toolbar_image_.size());
+void WindowPixels::setPieces(const std::vector<Piece>& pieces, TPixel key) {
+  pieces_.clear();
+  for (const Piece& piece : pieces) {
+    if (piece.image.isNull()) continue;
+    QImage image = piece.image.convertToFormat(QImage::Format_RGBA8888);
+    if (!piece.keyed) {
+      // A pixel of the key colour that must not see through is kept a shade off the key.
+      for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<TPixel*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+          if (ToColor(row[x]) == ToColor(key) && (row[x] & kOpaque) != 0) row[x] ^= 1;
+      }
+    }
+    pieces_.push_back({std::move(image), QRect(piece.at, piece.image.size()), piece.keyed});
+  }
+}
+
+QRegion WindowPixels::piecesArea() const {
+  QRegion area;
+  for (const Shown& piece : pieces_) area += piece.at;
+  return area;
 }
 
 void WindowPixels::ReadRow(int y, int x0, int x1, TPixel* out) const {
@@ -45,8 +63,15 @@ void WindowPixels::ReadRow(int y, int x0, int x1, TPixel* out) const {
     const int height = std::min(b.Height(), loupe_.Height());
     if (y - top < height) Overlay(SurfaceRow(b, y - top), left, std::min(b.Width(), loupe_.Width()), x0, x1, out);
   }
-  if (!toolbar_image_.isNull() && y >= toolbar_at_.top() && y <= toolbar_at_.bottom()) {
-    const auto* row = reinterpret_cast<const TPixel*>(toolbar_image_.constScanLine(y - toolbar_at_.top()));
-    Overlay(row, toolbar_at_.left(), toolbar_image_.width(), x0, x1, out);
+  for (const Shown& piece : pieces_) {
+    if (y < piece.at.top() || y > piece.at.bottom()) continue;
+    const auto* row = reinterpret_cast<const TPixel*>(piece.image.constScanLine(y - piece.at.top()));
+    if (piece.keyed) {
+      Overlay(row, piece.at.left(), piece.at.width(), x0, x1, out);
+      continue;
+    }
+    const int from = std::max(x0, piece.at.left()), to = std::min(x1, piece.at.left() + piece.at.width());
+    for (int x = from; x < to; ++x)
+      if (const TPixel p = row[x - piece.at.left()]; (p & kOpaque) != 0) out[x - x0] = p;
   }
 }
