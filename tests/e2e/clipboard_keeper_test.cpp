@@ -40,12 +40,9 @@ class ClipboardKeeper : public BareServerTest {
  protected:
   // Quit button, then Yes; waits until the process has ended.
   void CloseWithYes() {
+    const Image before = x->Capture();
     ClickPanel(kQuitButton);
-    ASSERT_TRUE(WaitUntil([&] { return program->OtherWindow().has_value(); })) << "no closing question";
-    ASSERT_TRUE(WaitUntil([&] {
-      const Window f = x->Focus();
-      return f != None && f != PointerRoot && x->TopLevel(f) == x->TopLevel(*program->OtherWindow());
-    })) << "the question never takes the keyboard focus";
+    ASSERT_TRUE(WaitBoxWithFocus(before)) << "no closing question";
     x->Tap(XK_Return);
     ASSERT_TRUE(program->Process().WaitExit(10000ms)) << "Yes did not end the program";
     EXPECT_EQ(program->Process().ExitStatus(), 0);

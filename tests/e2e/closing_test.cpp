@@ -14,26 +14,21 @@ class Closing : public E2ETest {
     o.window_manager = window_manager;
     ASSERT_NO_FATAL_FAILURE(Start(o));
   }
-  // Clicks the quit button and waits for the question's window.
+  // Clicks the quit button and waits for the question inside the window. Keys go where the
+  // focus is: it waits until the question has it.
   void AskToQuit() {
+    before_ = x->Capture();
     ClickPanel(kQuitButton);
-    std::optional<Window> dialog;
-    ASSERT_TRUE(WaitUntil([&] { return (dialog = program->OtherWindow()).has_value(); }))
-        << "the quit button asked nothing";
-    EXPECT_EQ(x->WindowName(*dialog).value_or("").rfind("確認", 0), 0u) << "the question's caption";
-    // Keys go where the focus is: wait until the question has it.
-    ASSERT_TRUE(WaitUntil([&] {
-      const Window f = x->Focus();
-      return f != None && f != PointerRoot && x->TopLevel(f) == x->TopLevel(*dialog);
-    })) << "the question never takes the keyboard focus";
+    ASSERT_TRUE(WaitBoxWithFocus(before_)) << "the quit button asked nothing";
   }
+  Image before_;
 };
 
 TEST_F(Closing, NoKeepsRunningWithTheHotKeyStillHeld) {
   ASSERT_NO_FATAL_FAILURE(StartOn(false));
   ASSERT_NO_FATAL_FAILURE(AskToQuit());
   x->Tap(XK_Escape);
-  ASSERT_TRUE(WaitUntil([&] { return !program->OtherWindow(); })) << "Escape did not close the question";
+  ASSERT_TRUE(WaitBoxGone(before_)) << "Escape did not close the question";
   EXPECT_TRUE(program->Process().Running());
   EXPECT_TRUE(ScreenBecomes(FixtureImage(1, W(), H()))) << "the picture changed after No";
   EXPECT_FALSE(x->GrabShiftTab()) << "the program no longer holds Shift+Tab";

@@ -76,23 +76,18 @@ TEST_F(Control, SecondStartBringsTheFirstBackAndQuitAsksTheQuestion) {
   desktop->SetPattern(3);
   EXPECT_TRUE(ScreenBecomes(PatternWithInk(2, model.Ink())));
 
+  const Image before = x->Capture();
   ASSERT_EQ(Run({"--quit"}), 0) << "--quit must come back while the question waits";
-  std::optional<Window> dialog;
-  ASSERT_TRUE(WaitUntil([&] { return (dialog = program->OtherWindow()).has_value(); })) << "--quit asked nothing";
-  EXPECT_EQ(x->WindowName(*dialog).value_or("").rfind("確認", 0), 0u) << "the question's caption";
+  ASSERT_TRUE(WaitUntil([&] { return BoxOnScreen(before).has_value(); })) << "--quit asked nothing";
   // While the question is open an action is refused, not kept for later.
   std::string refused;
   EXPECT_EQ(Run({"--clear"}, refused), 1);
   EXPECT_NE(refused.find("lumiscribe: the running Lumiscribe did not do it"), std::string::npos) << refused;
   // A second start meanwhile only brings the question forward.
   EXPECT_EQ(Run({}), 0) << "a second start while the question is open";
-  EXPECT_TRUE(program->OtherWindow().has_value());
-  ASSERT_TRUE(WaitUntil([&] {
-    const Window f = x->Focus();
-    return f != None && f != PointerRoot && x->TopLevel(f) == x->TopLevel(*dialog);
-  })) << "the question never takes the keyboard focus";
+  ASSERT_TRUE(WaitBoxWithFocus(before)) << "the question no longer shows with the keyboard on it";
   x->Tap(XK_Escape);
-  ASSERT_TRUE(WaitUntil([&] { return !program->OtherWindow(); })) << "Escape did not close the question";
+  ASSERT_TRUE(WaitBoxGone(before)) << "Escape did not close the question";
   ASSERT_NO_FATAL_FAILURE(ScreenCaughtUp());
   EXPECT_TRUE(ScreenBecomes(PatternWithInk(2, model.Ink()))) << "the refused --clear was done after all";
   EXPECT_TRUE(program->Process().Running());

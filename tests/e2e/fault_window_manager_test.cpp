@@ -1,7 +1,7 @@
 // The window manager is killed and started again while the program runs: without one the
 // window must stay up with its ink; once the new manager has taken the window over,
 // everything must work as before: full screen, on top, strokes, the hot key, quitting.
-// An open closing question must stay above the window through the same.
+// An open closing question must keep showing, over the window, through the same.
 #include <X11/keysym.h>
 
 #include <string>
@@ -76,13 +76,9 @@ TEST_P(WindowManagerRestart, WindowMustStayUpAndWorkWhenTheManagerComesBack) {
   HotKey();
   EXPECT_TRUE(WaitSnapshotAfter(mark)) << "the hot key does not come back from browse mode";
 
+  const Image before = x->Capture();
   ClickPanel(kQuitButton);
-  std::optional<Window> question;
-  ASSERT_TRUE(WaitUntil([&] { return (question = program->OtherWindow()).has_value(); })) << "no closing question";
-  ASSERT_TRUE(WaitUntil([&] {
-    const Window f = x->Focus();
-    return f != None && f != PointerRoot && x->TopLevel(f) == x->TopLevel(*question);
-  })) << "the closing question never takes the keyboard focus";
+  ASSERT_TRUE(WaitBoxWithFocus(before)) << "no closing question";
   x->Tap(XK_Return);
   ASSERT_TRUE(program->Process().WaitExit(5000ms)) << "Yes did not end the program";
   EXPECT_EQ(program->Process().ExitStatus(), 0);
@@ -94,17 +90,18 @@ INSTANTIATE_TEST_SUITE_P(Desks, WindowManagerRestart,
 
 class WindowManagerGone : public E2ETest {
  protected:
-  // The closing question is open and has the keyboard focus.
-  Window AskToQuit() {
+  // The closing question is open, inside the window.
+  void AskToQuit() {
+    before_ = x->Capture();
     ClickPanel(kQuitButton);
-    std::optional<Window> question;
-    EXPECT_TRUE(WaitUntil([&] { return (question = program->OtherWindow()).has_value(); })) << "no closing question";
-    return question.value_or(None);
+    EXPECT_TRUE(WaitUntil([&] { return BoxOnScreen(before_).has_value(); })) << "no closing question";
   }
+  bool QuestionShows() { return BoxOnScreen(before_).has_value(); }
   bool Focused(Window w) {
     const Window f = x->Focus();
     return f != None && f != PointerRoot && x->TopLevel(f) == x->TopLevel(w);
   }
+  Image before_;
 };
 
 // The question holds all input: hidden behind the full-screen window, it leaves the program
@@ -115,35 +112,33 @@ TEST_F(WindowManagerGone, ClosingQuestionMustStayAboveTheWindow) {
   o.window_manager = true;
   ASSERT_NO_FATAL_FAILURE(Start(o));
   const Window w = program->MainWindow();
-  const Window question = AskToQuit();
-  ASSERT_NE(question, None);
-  ASSERT_TRUE(x->IsAbove(question, w)) << "the question opened beneath the window";
+  ASSERT_NO_FATAL_FAILURE(AskToQuit());
+  ASSERT_FALSE(program->OtherWindow()) << "the question opened as a window of its own";
 
   ASSERT_TRUE(session->KillWindowManager()) << "openbox did not go";
-  ASSERT_TRUE(WaitUntil([&] { return x->TopLevel(w) == w && x->TopLevel(question) == question; }))
-      << "the windows stay in the dead manager's frames";
-  EXPECT_TRUE(WaitUntil([&] { return x->Viewable(question) && x->IsAbove(question, w); }))
-      << "the question went beneath the window with the window manager";
+  ASSERT_TRUE(WaitUntil([&] { return x->TopLevel(w) == w; })) << "the window stays in the dead manager's frame";
+  EXPECT_TRUE(WaitUntil([&] { return x->Viewable(w) && QuestionShows(); }))
+      << "the question went with the window manager";
 
   DesktopFixture meanwhile(session->DisplayName(), dir, "meanwhile", Rect{500, 300, 200, 150}, 4, /*managed=*/true);
   std::vector<Window> meanwhile_windows;
   ASSERT_TRUE(WaitUntil([&] { return !(meanwhile_windows = x->WindowsOfPid(meanwhile.Process().Pid())).empty(); }))
       << "the window mapped without a manager never showed";
-  EXPECT_TRUE(WaitUntil([&] { return x->IsAbove(w, meanwhile_windows.front()) && x->IsAbove(question, w); }))
+  EXPECT_TRUE(WaitUntil([&] { return x->IsAbove(w, meanwhile_windows.front()) && QuestionShows(); }))
       << "a window mapped without a manager: the program's window did not come above it with the question on top";
 
   ASSERT_NO_THROW(session->StartWindowManager());
-  ASSERT_TRUE(WaitUntil([&] { return x->TopLevel(w) != w && x->TopLevel(question) != question; }, 10000ms))
-      << "the new openbox never took the windows over";
-  EXPECT_TRUE(WaitUntil([&] { return x->Viewable(question) && x->IsAbove(question, w); }))
-      << "the question is beneath the window under the new manager";
+  ASSERT_TRUE(WaitUntil([&] { return x->TopLevel(w) != w; }, 10000ms)) << "the new openbox never took the window over";
+  EXPECT_TRUE(WaitUntil([&] { return x->Viewable(w) && QuestionShows(); }))
+      << "the question does not show under the new manager";
 
   // It still answers: Yes ends the program.
-  if (!WaitUntil([&] { return Focused(question); }, 1000ms)) {
-    const Rect r = x->RootGeometry(question);
-    x->Click(r.x + 10, r.y + 10);  // its margin: takes the focus, presses nothing
+  if (!WaitUntil([&] { return Focused(w); }, 1000ms)) {
+    const std::optional<Rect> r = BoxOnScreen(before_);
+    ASSERT_TRUE(r) << "the question went";
+    x->Click(r->x + r->w / 2, r->y + 10);  // its caption: takes the focus, presses nothing
   }
-  ASSERT_TRUE(WaitUntil([&] { return Focused(question); })) << "the question never takes the keyboard focus";
+  ASSERT_TRUE(WaitUntil([&] { return Focused(w); })) << "the question never takes the keyboard focus";
   x->Tap(XK_Return);
   ASSERT_TRUE(program->Process().WaitExit(5000ms)) << "Yes did not end the program";
   EXPECT_EQ(program->Process().ExitStatus(), 0);

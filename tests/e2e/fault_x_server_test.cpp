@@ -51,10 +51,12 @@ TEST_P(XServerGone, ProgramMustExitWithAMessageNotCrashOrHang) {
           << "the window did not hide for the snapshot";
       break;
     }
-    case Moment::kClosingQuestion:
+    case Moment::kClosingQuestion: {
+      const Image before = x->Capture();
       ClickPanel(kQuitButton);
-      ASSERT_TRUE(WaitUntil([&] { return program->OtherWindow().has_value(); })) << "the quit button asked nothing";
+      ASSERT_TRUE(WaitUntil([&] { return BoxOnScreen(before).has_value(); })) << "the quit button asked nothing";
       break;
+    }
   }
   ASSERT_TRUE(program->Process().Running());
 

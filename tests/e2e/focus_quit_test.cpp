@@ -25,31 +25,33 @@ class FocusQuit : public E2ETest, public ::testing::WithParamInterface<Road> {
     ClickPanel(button);
     ASSERT_TRUE(WaitSeeThrough(see_through)) << "the mode button did not change the mode";
   }
-  // Waits for the question and for its keyboard focus, answers No with Escape.
-  void AnswerNo() {
-    std::optional<Window> question;
-    ASSERT_TRUE(WaitUntil([&] { return (question = program->OtherWindow()).has_value(); }))
-        << "the quit button asked nothing";
-    ASSERT_TRUE(WaitUntil([&] {
-      const Window f = x->Focus();
-      return f != None && f != PointerRoot && x->TopLevel(f) == x->TopLevel(*question);
-    })) << "the question never takes the keyboard focus";
+  // Waits for the question and for its keyboard focus, answers No with Escape. before: the
+  // screen before the question was asked for.
+  void AnswerNo(const Image& before) {
+    ASSERT_TRUE(WaitBoxWithFocus(before)) << "the quit button asked nothing";
     x->Tap(XK_Escape);
-    ASSERT_TRUE(WaitUntil([&] { return !program->OtherWindow(); })) << "Escape did not close the question";
+    ASSERT_TRUE(WaitBoxGone(before)) << "Escape did not close the question";
   }
   // The quit button clicked with the mouse, the question answered No.
   void QuitAnsweredNo() {
+    const Image before = x->Capture();
     ClickPanel(kQuitButton);
-    AnswerNo();
+    AnswerNo(before);
   }
-  void ClickPicture() { x->Click(600, 500); }
+  // In pen mode the click leaves a dot: waited for, so that the screen has settled.
+  void ClickPicture() {
+    const TColor was = x->Capture({600, 500, 1, 1}).At(0, 0);
+    x->Click(600, 500);
+    ASSERT_TRUE(WaitUntil([&] { return x->Capture({600, 500, 1, 1}).At(0, 0) != was; })) << "the click drew no dot";
+  }
   // Tab from the picture to the quit button (the width list, the swatch list, the button),
   // Space asks, Escape answers No.
   void TabToQuitAnsweredNo() {
     x->MoveTo(600, 400);
+    const Image before = x->Capture();
     for (int i = 0; i < 3; ++i) x->Tap(XK_Tab);
     x->Tap(XK_space);
-    AnswerNo();
+    AnswerNo(before);
   }
 };
 
@@ -60,6 +62,7 @@ TEST_P(FocusQuit, SpaceOrReturnAfterTheRoadAsksNothing) {
   ASSERT_NO_FATAL_FAILURE(GetParam().steps(*this));
   // Typed with the pointer over the picture, where the keys go without a window manager too.
   x->MoveTo(600, 400);
+  const Image before_keys = x->Capture();
   x->Tap(XK_space);
   x->Tap(XK_Return);
   x->Tap(XK_y);
@@ -71,6 +74,7 @@ TEST_P(FocusQuit, SpaceOrReturnAfterTheRoadAsksNothing) {
   SyncWithProgram();
   EXPECT_TRUE(program->Process().Running()) << "a typed key closed the program";
   EXPECT_FALSE(program->OtherWindow()) << "a typed key opened a window (the closing question?)";
+  EXPECT_FALSE(BoxOnScreen(before_keys)) << "a typed key opened the closing question";
 }
 
 const Road kRoads[] = {

@@ -58,16 +58,18 @@ TEST_F(Stacking, CirculatedWindowsMustNotStayAboveTheWindow) {
 }
 
 TEST_F(Stacking, ClosingQuestionMustStayAboveTheWindowWhenItRaisesItself) {
+  // The question shows inside the window: on top with it.
+  const Image before = x->Capture();
   ClickPanel(kQuitButton);
-  std::optional<Window> question;
-  ASSERT_TRUE(WaitUntil([&] { return (question = program->OtherWindow()).has_value(); })) << "no question";
-  ASSERT_TRUE(WaitUntil([&] { return Topmost() == x->TopLevel(*question); })) << "the question is not on top";
+  ASSERT_TRUE(WaitBoxWithFocus(before)) << "no question";
+  ASSERT_TRUE(WaitUntil([&] { return Topmost() == x->TopLevel(program->MainWindow()); })) << "the question is not on top";
   other_->Raise();
   EXPECT_TRUE(WaitUntil([&] {
-    return Topmost() == x->TopLevel(*question) && x->IsAbove(program->MainWindow(), other_->Id());
+    return Topmost() == x->TopLevel(program->MainWindow()) && x->IsAbove(program->MainWindow(), other_->Id()) &&
+           BoxOnScreen(before).has_value();
   })) << "after another program's raise the question or the window is no longer on top";
   x->Tap(XK_Escape);
-  EXPECT_TRUE(WaitUntil([&] { return !program->OtherWindow(); })) << "the question no longer takes the keys";
+  EXPECT_TRUE(WaitBoxGone(before)) << "the question no longer takes the keys";
 }
 
 TEST_F(Stacking, AnotherAlwaysOnTopWindowEndsOnTopWithoutALoop) {

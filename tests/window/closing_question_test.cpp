@@ -5,12 +5,12 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QTimer>
 #include <optional>
 
+#include "platform/qt/modal_box.h"
 #include "platform/qt/qt_desktop.h"
 #include "platform/qt/qt_only_window_system.h"
 
@@ -30,10 +30,10 @@ class ButtonLayoutStyle : public QProxyStyle {
   QDialogButtonBox::ButtonLayout layout_;
 };
 
-QMessageBox* OpenQuestion() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
-  return nullptr;
+// With no window attached the question is a window of its own.
+ModalBox* OpenQuestion() {
+  ModalBox* box = ModalBox::openIn(nullptr);
+  return box && box->isVisible() ? box : nullptr;
 }
 
 struct Seen {
@@ -46,17 +46,17 @@ std::optional<Seen> AskAndLook(QtDesktop& desktop) {
   std::optional<Seen> seen;
   QTimer look;
   QObject::connect(&look, &QTimer::timeout, [&] {
-    QMessageBox* box = OpenQuestion();
+    ModalBox* box = OpenQuestion();
     if (!box) return;
     look.stop();
     QPushButton *yes = nullptr, *no = nullptr;
-    for (QAbstractButton* b : box->buttons()) {
-      if (b->text() == QStringLiteral("はい(&Y)")) yes = qobject_cast<QPushButton*>(b);
-      if (b->text() == QStringLiteral("いいえ(&N)")) no = qobject_cast<QPushButton*>(b);
+    for (QPushButton* b : box->buttons()) {
+      if (b->text() == QStringLiteral("はい(&Y)")) yes = b;
+      if (b->text() == QStringLiteral("いいえ(&N)")) no = b;
     }
     if (yes && no) seen = Seen{yes->mapToGlobal(QPoint()).x(), no->mapToGlobal(QPoint()).x(), yes->isDefault()};
     if (no) no->click();
-    else box->reject();
+    else box->done(-1);
   });
   look.start(5);
   const bool answer = desktop.AskYesNo("Lumiscribeを終了します。", "確認", "はい(&Y)", "いいえ(&N)");

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "platform/qt/modal_box.h"
+
 namespace {
 
 // The box must not open behind the program's own stay-on-top window, where a window
@@ -18,7 +20,13 @@ QWidget* OwnerForBox() {
 
 }  // namespace
 
-void ShowErrorBox(const std::string& message, const std::string& caption) {
+void ShowErrorBox(QWidget* window, const std::string& message, const std::string& caption) {
+  if (window) {
+    ModalBox box(window, ModalBox::Icon::Critical, QString::fromStdString(caption), QString::fromStdString(message),
+                 {QStringLiteral("OK")}, 0, 0);
+    box.exec();
+    return;
+  }
   QWidget* owner = OwnerForBox();
   QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(message),
                   QMessageBox::Ok, owner);

@@ -4,10 +4,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <QMessageBox>
 #include <QMetaObject>
 #include <QPixmap>
-#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +17,7 @@
 
 #include "platform/qt/error_box.h"
 #include "platform/qt/main_window.h"
+#include "platform/qt/modal_box.h"
 #include "platform/qt/picture_file.h"
 #include "platform/qt/toolbar_widget.h"
 #include "platform/qt/window_in_picture.h"
@@ -150,22 +149,22 @@ void QtDesktop::ActivateWindow() {
 
 bool QtDesktop::AskYesNo(const std::string& text, const std::string& caption, const std::string& yes,
                          const std::string& no) {
-  QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
-                  QMessageBox::NoButton, window_);
-  // One role for both: the buttons then stand in the order they were added, Yes first. With
-  // the Yes and No roles the platform theme orders them, No first under GNOME.
-  QPushButton* yes_button = box.addButton(QString::fromStdString(yes), QMessageBox::ActionRole);
-  QPushButton* no_button = box.addButton(QString::fromStdString(no), QMessageBox::ActionRole);
-  box.setDefaultButton(yes_button);
-  box.setEscapeButton(no_button);
-  box.exec();
+  // Inside the window: Yes first, the default; No on Escape.
+  ModalBox box(window_, ModalBox::Icon::Question, QString::fromStdString(caption), QString::fromStdString(text),
+               {QString::fromStdString(yes), QString::fromStdString(no)}, 0, 1);
+  // The keyboard comes to the window, where the question holds it.
+  ActivateWindow();
+  const int answer = box.exec();
   // The keys typed next must not answer, or ask, again: the focus goes back to the window.
   if (window_) window_->setFocus(Qt::OtherFocusReason);
   // Closed any other way than with Yes: No.
-  return box.clickedButton() == yes_button;
+  return answer == 0;
 }
 
-void QtDesktop::ShowError(const std::string& message, const std::string& caption) { ShowErrorBox(message, caption); }
+void QtDesktop::ShowError(const std::string& message, const std::string& caption) {
+  ActivateWindow();
+  ShowErrorBox(window_, message, caption);
+}
 
 void QtDesktop::SetClipboardBitmap(const TBitmap& b) {
   QClipboard* clipboard = QGuiApplication::clipboard();

@@ -223,6 +223,38 @@ bool E2ETest::PanelAt(int left, int top) {
   return true;
 }
 
+std::optional<Rect> E2ETest::BoxOnScreen(const Image& before) {
+  const int left = std::max(0, W() / 2 - 300), top = std::max(0, H() / 2 - 150);
+  const Rect area{left, top, std::min(W(), W() / 2 + 300) - left, std::min(H(), H() / 2 + 150) - top};
+  const Image now = x->Capture(area);
+  int x0 = area.w, y0 = area.h, x1 = -1, y1 = -1;
+  for (int y = 0; y < area.h; ++y)
+    for (int px = 0; px < area.w; ++px)
+      if (now.At(px, y) != before.At(area.x + px, area.y + y)) {
+        x0 = std::min(x0, px), x1 = std::max(x1, px);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  if (x1 < 0) return std::nullopt;
+  return Rect{area.x + x0, area.y + y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+::testing::AssertionResult E2ETest::WaitBoxWithFocus(const Image& before) {
+  if (!WaitUntil([&] { return BoxOnScreen(before).has_value(); }))
+    return ::testing::AssertionFailure() << "no box showed inside the window";
+  if (const std::optional<Window> other = program->OtherWindow())
+    return ::testing::AssertionFailure() << "the program showed a window of its own: " << *other;
+  if (!WaitUntil([&] {
+        const Window f = x->Focus();
+        return f != None && f != PointerRoot && x->TopLevel(f) == x->TopLevel(program->MainWindow());
+      }))
+    return ::testing::AssertionFailure() << "the window with the box never takes the keyboard focus";
+  return ::testing::AssertionSuccess();
+}
+
+bool E2ETest::WaitBoxGone(const Image& before) {
+  return WaitUntil([&] { return !BoxOnScreen(before).has_value(); });
+}
+
 std::vector<Point> E2ETest::OpenListEntries(int count) {
   std::vector<Point> entries;
   std::optional<Window> popup;

@@ -103,6 +103,15 @@ class E2ETest : public ::testing::Test {
   // The centre row of every entry of the open list, found by the previews of the
   // solid swatches 0..7 along the list's centre column; empty when not found.
   std::vector<Point> OpenListEntries(int count);
+  // The closing question or an error box, which shows inside the program's window centred on
+  // the screen: the bounding box of what differs, around the screen's centre, from `before` (a
+  // capture of the whole screen taken before the box was asked for); empty where nothing does.
+  std::optional<Rect> BoxOnScreen(const Image& before);
+  // Waits until the box shows with the keyboard on it (the program's window has the focus; the
+  // box holds it inside the window), and no window of the program's but the main one shows.
+  ::testing::AssertionResult WaitBoxWithFocus(const Image& before);
+  // Waits until the box has gone from the screen.
+  bool WaitBoxGone(const Image& before);
   // The toolbar's panel shows at (left, top): its grey inside at the margins and none
   // just outside it (where outside lies on the screen).
   bool PanelAt(int left, int top);
