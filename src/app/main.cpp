@@ -53,13 +53,15 @@ void SetUpApplication() {
 
 // One Lumiscribe per session, decided before anything shows or reads the screen: a start that
 // finds one running passes its action on (a plain start brings that one to the front) and ends,
-// with the exit status returned. A claim lost to one that just closed is tried once more.
+// with the exit status returned. A claim lost to one that closed meanwhile is tried again, a
+// few times: each such loss means another start took the name and closed in between.
 // Without a session bus the program runs all the same, out of reach of other processes.
 std::optional<int> ClaimSession(SessionBusService& bus, const CommandLine& line) {
-  for (int attempt = 0; bus.claim() == SessionBusService::Claim::Taken; ++attempt) {
+  constexpr int kClaims = 3;
+  for (int attempt = 1; bus.claim() == SessionBusService::Claim::Taken; ++attempt) {
     const bool plain = line.action != CommandLine::Action::Remote;
     const RemoteAnswer answer = AskRunningProgram(plain ? "activate" : line.remote);
-    if (answer.outcome != RemoteAnswer::Outcome::NoProgram || attempt > 0) return ReportRemoteAnswer(answer);
+    if (answer.outcome != RemoteAnswer::Outcome::NoProgram || attempt == kClaims) return ReportRemoteAnswer(answer);
   }
   return std::nullopt;
 }

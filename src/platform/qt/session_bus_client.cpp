@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <cstdio>
@@ -17,6 +19,14 @@ const QString kConnectionName = QStringLiteral("lumiscribe-remote");
 // then is hung.
 constexpr int kAnswerTimeoutMs = 10000;
 
+// The program took the call and left the bus without answering: it was closing. Nothing did
+// what was asked, and the name is free for a new start.
+bool ClosedWithoutAnswer(QDBusConnection& bus, const QString& error) {
+  if (error != QLatin1String("org.freedesktop.DBus.Error.NoReply")) return false;
+  const QDBusReply<bool> owned = bus.interface()->isServiceRegistered(kBusName);
+  return owned.isValid() && !owned.value();
+}
+
 RemoteAnswer Ask(const std::string& action) {
   QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnectionName);
   if (!bus.isConnected())
@@ -28,7 +38,7 @@ RemoteAnswer Ask(const std::string& action) {
   if (reply.type() != QDBusMessage::ErrorMessage) return {};
   const QString error = reply.errorName();
   if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
-      error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+      error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") || ClosedWithoutAnswer(bus, error))
     return {RemoteAnswer::Outcome::NoProgram, "no Lumiscribe is running"};
   return {RemoteAnswer::Outcome::Refused,
           "the running Lumiscribe did not do it: " + reply.errorMessage().toStdString()};
