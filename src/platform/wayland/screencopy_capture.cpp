@@ -1,21 +1,19 @@
 #include "platform/wayland/screencopy_capture.h"
 
-#include <poll.h>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <wayland-client.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "platform/wayland/shm_buffer.h"
 #include "platform/wayland/shm_pixels.h"
+#include "platform/wayland/wayland_dispatch.h"
 #include "wlr-screencopy-unstable-v1-client.h"
 
 namespace {
@@ -45,85 +43,18 @@ std::string SocketName(const std::string& display) {
 
 // Reads and dispatches the compositor's events until done() holds. Throws when the connection
 // breaks, or when the deadline passes first (`awaited` names what did not come).
-void DispatchUntil(wl_display* display, Clock::time_point deadline, const std::function<bool()>& done,
-                   const char* awaited) {
-  for (;;) {
-    if (wl_display_dispatch_pending(display) < 0) break;
-    if (done()) return;
-    if (wl_display_prepare_read(display) != 0) continue;  // events came in meanwhile
-    if (wl_display_flush(display) < 0 && errno != EAGAIN) {
-      wl_display_cancel_read(display);
+void AwaitEvents(wl_display* display, Clock::time_point deadline, const std::function<bool()>& done,
+                 const char* awaited) {
+  switch (DispatchUntil(display, nullptr, deadline, done)) {
+    case DispatchEnd::kDone:
+      return;
+    case DispatchEnd::kTimedOut:
+      Fail(std::string("the compositor sent no ") + awaited + " in time");
+    case DispatchEnd::kBroken:
       break;
-    }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd readable{wl_display_get_fd(display), POLLIN, 0};
-    const int polled = left > 0 ? poll(&readable, 1, static_cast<int>(left)) : 0;
-    if (polled <= 0) {
-      wl_display_cancel_read(display);
-      if (polled < 0 && errno == EINTR) continue;
-      if (polled == 0) Fail(std::string("the compositor sent no ") + awaited + " in time");
-      break;
-    }
-    if (wl_display_read_events(display) < 0) break;
   }
   Fail("the connection to the compositor broke (" + std::string(std::strerror(wl_display_get_error(display))) + ")");
 }
-
-// Memory shared with the compositor that it copies a frame of one layout into.
-class SharedBuffer {
- public:
-  SharedBuffer() = default;
-  ~SharedBuffer() { Release(); }
-  SharedBuffer(const SharedBuffer&) = delete;
-  SharedBuffer& operator=(const SharedBuffer&) = delete;
-
-  // A buffer of the layout, the one there if it has it.
-  void Fit(wl_shm* shm, const ShmLayout& layout) {
-    if (buffer_ && layout.format == layout_.format && layout.width == layout_.width &&
-        layout.height == layout_.height && layout.stride == layout_.stride)
-      return;
-    Release();
-    const std::size_t size = static_cast<std::size_t>(layout.stride) * layout.height;
-    if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-      Fail("the frame's " + std::to_string(size) + " bytes are more than shared memory takes");
-    const int fd = memfd_create("lumiscribe-screencopy", MFD_CLOEXEC);
-    if (fd < 0) Fail(std::string("no shared memory for the frame: ") + std::strerror(errno));
-    if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
-      const int error = errno;
-      close(fd);
-      Fail("no shared memory of " + std::to_string(size) + " bytes: " + std::strerror(error));
-    }
-    void* data = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-    if (data == MAP_FAILED) {
-      const int error = errno;
-      close(fd);
-      Fail(std::string("the shared memory cannot be mapped: ") + std::strerror(error));
-    }
-    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(size));
-    buffer_ = wl_shm_pool_create_buffer(pool, 0, layout.width, layout.height, layout.stride, layout.format);
-    wl_shm_pool_destroy(pool);  // the buffer keeps the memory; so does our mapping
-    close(fd);
-    data_ = data;
-    size_ = size;
-    layout_ = layout;
-  }
-
-  wl_buffer* buffer() const { return buffer_; }
-  const void* data() const { return data_; }
-
- private:
-  void Release() {
-    if (buffer_) wl_buffer_destroy(buffer_);
-    if (data_) munmap(data_, size_);
-    buffer_ = nullptr;
-    data_ = nullptr;
-  }
-
-  wl_buffer* buffer_ = nullptr;
-  void* data_ = nullptr;
-  std::size_t size_ = 0;
-  ShmLayout layout_;
-};
 
 // What the compositor has told of one frame so far.
 struct FrameState {
@@ -206,7 +137,7 @@ class ScreencopyCapture::Session {
     bool synced = false;
     const Owned<wl_callback, wl_callback_destroy> sync(wl_display_sync(display_.get()));
     wl_callback_add_listener(sync.get(), &kSyncListener, &synced);
-    DispatchUntil(display_.get(), deadline, [&] { return synced; }, "list of its globals");
+    AwaitEvents(display_.get(), deadline, [&] { return synced; }, "list of its globals");
     if (!globals_.manager) Fail("the compositor at " + socket + " offers no zwlr_screencopy_manager_v1");
     if (!globals_.shm) Fail("the compositor at " + socket + " offers no shared memory (wl_shm)");
     if (globals_.outputs.empty()) Fail("the compositor at " + socket + " has no output");
@@ -218,7 +149,7 @@ class ScreencopyCapture::Session {
     const Owned<zwlr_screencopy_frame_v1, zwlr_screencopy_frame_v1_destroy> frame(
         zwlr_screencopy_manager_v1_capture_output(globals_.manager.get(), 0, globals_.outputs.front().second.get()));
     zwlr_screencopy_frame_v1_add_listener(frame.get(), &kFrameListener, &state);
-    DispatchUntil(display_.get(), deadline, [&] { return state.announced || state.failed; }, "buffer for the frame");
+    AwaitEvents(display_.get(), deadline, [&] { return state.announced || state.failed; }, "buffer for the frame");
     if (state.failed) Fail("the compositor refused to copy its output");
     const ShmLayout& layout = state.layout;
     if (!ShmFormatReadable(layout.format))
@@ -230,9 +161,9 @@ class ScreencopyCapture::Session {
     if (layout.stride < 4 * layout.width)
       Fail("the frame's rows of " + std::to_string(layout.stride) + " bytes cannot hold " +
            std::to_string(layout.width) + " pixels");
-    buffer_.Fit(globals_.shm.get(), layout);
+    if (std::string why; !buffer_.Fit(globals_.shm.get(), layout, why)) Fail(why);
     zwlr_screencopy_frame_v1_copy(frame.get(), buffer_.buffer());
-    DispatchUntil(display_.get(), deadline, [&] { return state.ready || state.failed; }, "copied frame");
+    AwaitEvents(display_.get(), deadline, [&] { return state.ready || state.failed; }, "copied frame");
     if (state.failed) Fail("the compositor failed to copy its output");
     ReadShmPixels(layout, buffer_.data(), dest);
   }
@@ -241,7 +172,7 @@ class ScreencopyCapture::Session {
   Owned<wl_display, wl_display_disconnect> display_;
   Owned<wl_registry, wl_registry_destroy> registry_;
   Globals globals_;
-  SharedBuffer buffer_;  // kept for the next frame of the same layout
+  ShmBuffer buffer_;  // kept for the next frame of the same layout
 };
 
 ScreencopyCapture::ScreencopyCapture(std::string display, std::chrono::milliseconds deadline)
