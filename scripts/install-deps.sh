@@ -10,10 +10,11 @@ set -euo pipefail
 build=(
   cmake g++ make pkg-config
   qt6-base-dev libxcb1-dev libxcb-shape0-dev libxcb-damage0-dev libxcb-shm0-dev libxcb-keysyms1-dev
-  libxcb-xfixes0-dev libx11-dev liblz4-dev libwayland-dev libwayland-bin
+  libxcb-xfixes0-dev libx11-dev liblz4-dev libwayland-dev libwayland-bin wayland-protocols
+  qt6-base-private-dev
 )
 run=(
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic qt6-wayland
 )
 tests=(
   libgtest-dev libxcb-xtest0-dev libxtst-dev

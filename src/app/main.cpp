@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/platform_choice.h"
+#include "app/qt_platform_plugins.h"
 #include "app/window_systems.h"
 #include "core/form.h"
 #include "platform/qt/command_line.h"
@@ -95,15 +96,16 @@ int RunForm(QApplication& app, SessionBusService& bus, WindowSystem& system) {
 int main(int argc, char** argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
   if (const std::optional<int> status = AnswerWithoutDisplay(line)) return *status;
-  std::string why;
-  if (!SettlePlatform(line, why)) {
-    std::fprintf(stderr, "lumiscribe: %s\n", why.c_str());
-    return 1;
-  }
   // The session's compositor is asked once, before the toolkit connects anywhere.
   SessionFacts session = ReadSessionVariables();
   if (NamesWaylandSession(session)) session.globals = ListWaylandGlobals();
-  const SessionRoute route = RouteTaken(ChooseSessionRoute(session));
+  const SessionRoute route =
+      RouteTaken(ChooseSessionRoute(session), QtWaylandPlatformInstalled(), NamedQtPlatform(argc, argv));
+  std::string why;
+  if (!SettlePlatform(line, route, why)) {
+    std::fprintf(stderr, "lumiscribe: %s\n", why.c_str());
+    return 1;
+  }
   const WindowSystemRow* row = ChooseWindowSystem(argc, argv, route);
   if (row && !row->reachable(why)) {
     std::fprintf(stderr, "lumiscribe: %s\n", why.c_str());

@@ -22,9 +22,15 @@ bool OtherPlatformChosen() {
 
 }  // namespace
 
-bool SettlePlatform(const CommandLine& line, std::string& why) {
+bool SettlePlatform(const CommandLine& line, SessionRoute route, std::string& why) {
   if (!line.display.empty()) setenv("DISPLAY", line.display.c_str(), 1);
   if (!line.platform.empty() || OtherPlatformChosen()) return true;
+  if (route == SessionRoute::NativeOverlay) {
+    // (The route is taken only where no other platform is named.)
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || !StartsWith(platform, "wayland")) setenv("QT_QPA_PLATFORM", "wayland", 1);
+    return true;
+  }
   if (Set("DISPLAY")) {
     // The toolkit prefers Wayland wherever WAYLAND_DISPLAY or a Wayland session type is set.
     const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -57,6 +63,18 @@ SessionRoute ChooseSessionRoute(const SessionFacts& facts) {
   return SessionRoute::XWayland;
 }
 
-SessionRoute RouteTaken(SessionRoute chosen) {
-  return chosen == SessionRoute::NativeOverlay ? SessionRoute::XWayland : chosen;
+std::optional<std::string> NamedQtPlatform(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
+      return argv[i][9] == '=' ? argv[i] + 10 : (i + 1 < argc ? argv[i + 1] : "");
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (!platform || !*platform) return std::nullopt;
+  return platform;
+}
+
+SessionRoute RouteTaken(SessionRoute chosen, bool wayland_plugin, const std::optional<std::string>& named_platform) {
+  if (chosen != SessionRoute::NativeOverlay) return chosen;
+  const bool other_named =
+      named_platform && !named_platform->empty() && !StartsWith(named_platform->c_str(), "wayland");
+  return wayland_plugin && !other_named ? SessionRoute::NativeOverlay : SessionRoute::XWayland;
 }

@@ -1,17 +1,14 @@
 #pragma once
 // Which toolkit platform the program starts on, settled before the application object
-// exists, and which route it takes through the session's window system. The program's window
-// is an X11 window: in a Wayland session it runs on the session's X server (XWayland)
-// whenever there is one, unless the command line names a platform.
+// exists, and which route it takes through the session's window system. Where the compositor
+// has a layer shell the window is an overlay surface on Qt's Wayland platform; otherwise it is
+// an X11 window, in a Wayland session on the session's X server (XWayland) whenever there is one,
+// unless the command line names a platform.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/qt/command_line.h"
-
-// Sets DISPLAY from -display and QT_QPA_PLATFORM to xcb where the toolkit would otherwise
-// pick Wayland. False, with a one-line reason, when there is no X server to start on.
-bool SettlePlatform(const CommandLine& line, std::string& why);
 
 // How the program meets the session, chosen once at start.
 enum class SessionRoute {
@@ -38,6 +35,16 @@ bool NamesWaylandSession(const SessionFacts& facts);
 // is served as an X11 session: there is nothing else to ask.
 SessionRoute ChooseSessionRoute(const SessionFacts& facts);
 
-// The route this build takes for the one chosen: the overlay is not there yet, and its
-// compositors run the window on XWayland as well.
-SessionRoute RouteTaken(SessionRoute chosen);
+// The platform the command line names (perhaps ""), else the environment's (QT_QPA_PLATFORM);
+// nullopt for Qt's default.
+std::optional<std::string> NamedQtPlatform(int argc, char** argv);
+
+// The route taken for the one chosen: the overlay needs Qt's Wayland platform, installed
+// (wayland_plugin) and not set aside by a platform the user named; its compositors run the
+// window on XWayland otherwise.
+SessionRoute RouteTaken(SessionRoute chosen, bool wayland_plugin, const std::optional<std::string>& named_platform);
+
+// Sets DISPLAY from -display. For the overlay: QT_QPA_PLATFORM to wayland unless the command line
+// names a platform. Otherwise QT_QPA_PLATFORM to xcb where the toolkit would pick Wayland; false,
+// with a one-line reason, when there is no X server to start on.
+bool SettlePlatform(const CommandLine& line, SessionRoute route, std::string& why);

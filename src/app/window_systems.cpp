@@ -9,6 +9,7 @@
 #include "platform/qt/portal_screenshot.h"
 #include "platform/qt/qt_only_window_system.h"
 #include "platform/wayland/screencopy_capture.h"
+#include "platform/wayland/wayland_window_system.h"
 #include "platform/x11/x11_display_check.h"
 #include "platform/x11/x11_log_filter.h"
 #include "platform/x11/x11_window_system.h"
@@ -23,36 +24,33 @@ bool Offers(const SessionFacts& session, std::string_view interface) {
 
 std::unique_ptr<WindowSystem> MakeX11(const SessionFacts&) { return std::make_unique<X11WindowSystem>(); }
 
-// XWayland hands out no pixels of other clients' windows: the compositor does, by copying its
-// output for us where it offers that (13-21 ms on sway), else through the desktop portal (about
-// 100 ms).
-std::unique_ptr<WindowSystem> MakeXWayland(const SessionFacts& session) {
+// A Wayland client gets no pixels of other clients' windows: the compositor hands them out, by
+// copying its output for us where it offers that (13-21 ms on sway), else through the desktop
+// portal (about 100 ms).
+template <class System>
+std::unique_ptr<WindowSystem> MakeWithCompositorsPicture(const SessionFacts& session) {
   if (Offers(session, "zwlr_screencopy_manager_v1"))
-    return std::make_unique<XWaylandWindowSystem>(
+    return std::make_unique<System>(
         [copy = std::make_shared<ScreencopyCapture>()](TBitmap& dest, QPoint, QSize) { copy->Capture(dest); });
-  return std::make_unique<XWaylandWindowSystem>(
+  return std::make_unique<System>(
       [portal = std::make_shared<PortalScreenshot>()](TBitmap& dest, QPoint origin, QSize screen) {
         portal->Capture(dest, origin, screen);
       });
 }
 
+// The compositor answered the listing of its globals already.
+bool CompositorReachable(std::string&) { return true; }
+
 const WindowSystemRow kWindowSystems[] = {
     {"xcb", SessionRoute::X11, X11DisplayReachable, InstallX11LogFilter, MakeX11},
-    {"xcb", SessionRoute::XWayland, X11DisplayReachable, InstallX11LogFilter, MakeXWayland},
+    {"xcb", SessionRoute::XWayland, X11DisplayReachable, InstallX11LogFilter,
+     MakeWithCompositorsPicture<XWaylandWindowSystem>},
+    {"wayland", SessionRoute::NativeOverlay, CompositorReachable, PrepareQtForOverlay,
+     MakeWithCompositorsPicture<WaylandWindowSystem>},
 };
 
 // Qt's platform when none is named.
 constexpr const char* kDefaultQtPlatform = "xcb";
-
-// The platform the command line names (perhaps ""), else the environment's; nullopt for Qt's default.
-std::optional<std::string> NamedQtPlatform(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
-      return argv[i][9] == '=' ? argv[i] + 10 : (i + 1 < argc ? argv[i + 1] : "");
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (!platform || !*platform) return std::nullopt;
-  return platform;
-}
 
 }  // namespace
 

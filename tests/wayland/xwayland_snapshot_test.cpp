@@ -83,7 +83,8 @@ class XWaylandOnSway : public ::testing::Test {
 };
 
 TEST_F(XWaylandOnSway, TheFrozenPictureIsTheScreenAndALaterOneLeavesTheWindowOut) {
-  auto program = sway.Run({LUMI_WAYLAND_PROGRAM}, sway.File("program.log"));
+  // sway has a layer shell: X11 named, so that the window goes on XWayland.
+  auto program = sway.Run({"env", "QT_QPA_PLATFORM=xcb", LUMI_WAYLAND_PROGRAM}, sway.File("program.log"));
   EXPECT_EQ(WaitForScreenAsBefore(15s), "") << program->Log();
   ASSERT_TRUE(program->Running()) << program->Log();
 

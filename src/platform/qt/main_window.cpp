@@ -126,6 +126,9 @@ MainWindow::~MainWindow() {
 void MainWindow::warmBackingStore() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (shown_ || isVisible() || !screen || geometry() != screen->geometry()) return;
+  // Qt's Wayland store makes its memory at its first paint: before that it has no paint
+  // device, and asking for one crashes.
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
   QBackingStore* store = backingStore();
   if (!store || store->size() == size()) return;
   page_warmup_.reset();

@@ -1,0 +1,106 @@
+#include "platform/wayland/wayland_window_system.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/wayland/wayland_hot_key.h"
+#include "platform/wayland/wayland_layer_surface.h"
+
+namespace {
+
+// How long the compositor may take to show our clear buffer before the picture is taken anyway:
+// it shows it at its next frame.
+constexpr std::chrono::milliseconds kHidingShows{250};
+
+QtMessageHandler previous_handler = nullptr;
+
+// Qt warns that the shell integration named does not load, as it is meant not to.
+void QuietAboutShell(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  const bool about_shell = message.startsWith(QLatin1String("No shell integration named")) ||
+                           message.startsWith(QLatin1String("Attempted to load the following shells")) ||
+                           message.startsWith(QLatin1String("Loading shell integration failed"));
+  if (type == QtWarningMsg && about_shell && context.category && std::strcmp(context.category, "qt.qpa.wayland") == 0)
+    return;
+  if (previous_handler) previous_handler(type, context, message);  // Qt's own, when no other
+}
+
+}  // namespace
+
+void PrepareQtForOverlay() {
+  setenv("QT_WAYLAND_SHELL_INTEGRATION", "lumiscribe-none", 1);
+  previous_handler = qInstallMessageHandler(QuietAboutShell);
+}
+
+WaylandWindowSystem::WaylandWindowSystem(ScreenReader read) : read_(std::move(read)) {}
+
+WaylandWindowSystem::~WaylandWindowSystem() = default;
+
+void WaylandWindowSystem::AttachWindow(QWidget& window) {
+  window_ = &window;
+  try {
+    layer_ = std::make_shared<WaylandLayerSurface>(window);
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "lumiscribe: %s\n", error.what());
+    std::exit(1);
+  }
+  hot_key_ = std::make_unique<WaylandHotKey>(window, [this] {
+    if (reports.hotKeyPressed) reports.hotKeyPressed();
+  });
+}
+
+void WaylandWindowSystem::DetachWindow() {
+  hot_key_.reset();
+  layer_.reset();
+  window_ = nullptr;
+}
+
+// The input region follows in its own file.
+std::unique_ptr<KeyShape> WaylandWindowSystem::MakeKeyShape(bool) { return nullptr; }
+
+void WaylandWindowSystem::SetHidden(bool hidden) {
+  if (hidden == hidden_) return;
+  hidden_ = hidden;
+  if (!layer_) return;
+  if (hidden_) {
+    layer_->ShowClear();
+    return;
+  }
+  // Showing again removes the shape, as on every window system; Qt's whole picture comes back
+  // at its next paint.
+  layer_->SetInputRegion(nullptr);
+  if (window_) window_->update();
+}
+
+void WaylandWindowSystem::Activate() {
+  if (layer_) layer_->TakeKeyboard(true);
+}
+
+bool WaylandWindowSystem::KeyDown(TKey key) {
+  // Qt's keyboard state: known while our surface has the keyboard.
+  const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+  return held.testFlag(key == TKey::Shift ? Qt::ShiftModifier : Qt::ControlModifier);
+}
+
+// The outputs together, from the desktop's top-left corner: with one output, the primary one.
+QSize WaylandWindowSystem::ScreenSize() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {};
+  const QRect whole = screen->virtualGeometry();
+  return QSize(whole.x() + whole.width(), whole.y() + whole.height()) * screen->devicePixelRatio();
+}
+
+void WaylandWindowSystem::Capture(TBitmap& dest, QPoint origin, bool wait) {
+  if (wait && hidden_ && layer_) {
+    // Qt may have painted its picture over the clear buffer since the hiding (the form repaints
+    // before it reads the screen): shown again, and waited for.
+    layer_->ShowClear();
+    layer_->WaitShown(std::chrono::steady_clock::now() + kHidingShows);
+  }
+  read_(dest, origin, ScreenSize());
+}

@@ -1,0 +1,52 @@
+#pragma once
+// A Wayland session whose compositor has a layer shell (sway and the other wlroots compositors,
+// KDE Plasma): the main window is an overlay layer surface of ours on Qt's Wayland platform, with
+// no shell integration for Qt (PrepareQtForOverlay). Every piece of the interface is drawn
+// inside that window: a window of Qt's own would get no role and never show.
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "platform/qt/window_system.h"
+
+class WaylandHotKey;
+class WaylandLayerSurface;
+
+// Before the application object exists: Qt makes its surfaces with no role (the name of a shell
+// integration that does not exist), and says nothing about that.
+void PrepareQtForOverlay();
+
+class WaylandWindowSystem : public WindowSystem {
+ public:
+  // Fills dest with the part of the desktop's picture at origin (the primary screen's corner, in
+  // device pixels), dest's size, on a screen of that size; throws std::runtime_error saying why
+  // it cannot.
+  using ScreenReader = std::function<void(TBitmap& dest, QPoint origin, QSize screen)>;
+  explicit WaylandWindowSystem(ScreenReader read);
+  ~WaylandWindowSystem() override;
+
+  // Gives the window's surface its role; without one the program cannot show and ends, saying why.
+  void AttachWindow(QWidget& window) override;
+  void DetachWindow() override;
+  // The buffer's alpha always shows: key pixels are painted clear.
+  bool CompositorRunning() override { return true; }
+  std::unique_ptr<KeyShape> MakeKeyShape(bool composited) override;
+  void SetHidden(bool hidden) override;
+  void Activate() override;
+  // No client may grab a key for the whole session: the seam for a global shortcut service.
+  void GrabHotKey() override {}
+  void ReleaseHotKey() override {}
+  bool KeyDown(TKey key) override;
+  QSize ScreenSize() override;
+  void Capture(TBitmap& dest, QPoint origin, bool wait) override;
+  // The Wayland clipboard's keeper is not there yet: the copy ends with the program.
+  void KeepClipboardAfterExit() override {}
+
+ private:
+  ScreenReader read_;
+  QPointer<QWidget> window_;
+  std::shared_ptr<WaylandLayerSurface> layer_;  // the key shapes hold it weakly
+  std::unique_ptr<WaylandHotKey> hot_key_;
+  bool hidden_ = false;
+};
