@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
 #include <QList>
@@ -29,6 +30,48 @@ const QString kShortcuts = QStringLiteral("org.freedesktop.portal.GlobalShortcut
 const GlobalShortcutsPortal::Shortcut kNextMode{QStringLiteral("next-mode"), QStringLiteral("Next mode"),
                                                 QStringLiteral("SHIFT+Tab")};
 
+// One shortcut as the portal passes it: (sa{sv}).
+struct FakeShortcut {
+  QString id;
+  QVariantMap properties;
+};
+
+// The shortcuts in a portal argument, a(sa{sv}).
+QList<FakeShortcut> ShortcutsIn(const QVariant& value) {
+  QList<FakeShortcut> shortcuts;
+  const QDBusArgument list = value.value<QDBusArgument>();
+  list.beginArray();
+  while (!list.atEnd()) {
+    FakeShortcut shortcut;
+    list.beginStructure();
+    list >> shortcut.id >> shortcut.properties;
+    list.endStructure();
+    shortcuts << shortcut;
+  }
+  list.endArray();
+  return shortcuts;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(FakeShortcut)
+
+QDBusArgument& operator<<(QDBusArgument& argument, const FakeShortcut& shortcut) {
+  argument.beginStructure();
+  argument << shortcut.id << shortcut.properties;
+  argument.endStructure();
+  return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, FakeShortcut& shortcut) {
+  argument.beginStructure();
+  argument >> shortcut.id >> shortcut.properties;
+  argument.endStructure();
+  return argument;
+}
+
+namespace {
+
 // The caller's part of a request or session path: its unique name without the colon, dots as
 // underscores.
 QString SenderPart(const QDBusMessage& message) { return message.service().mid(1).replace(u'.', u'_'); }
@@ -38,22 +81,26 @@ QString SenderPart(const QDBusMessage& message) { return message.service().mid(1
 // the portal documents for the caller's token, unless the test holds the answers back.
 class FakeShortcutsPortal : public QDBusVirtualObject {
  public:
-  explicit FakeShortcutsPortal(QDBusConnection bus) : bus_(std::move(bus)) {}
+  explicit FakeShortcutsPortal(QDBusConnection bus) : bus_(std::move(bus)) {
+    qDBusRegisterMetaType<FakeShortcut>();
+    qDBusRegisterMetaType<QList<FakeShortcut>>();
+  }
 
   // How it answers. offered false: the desktop has no such interface (an error reply).
   bool offered = true;
   uint create_response = 0, bind_response = 0;
   bool hold_answers = false;
 
+  // The shortcuts the session has from the start, as kept from an earlier one.
+  QStringList kept;
+
   // What it was asked.
   QVariantMap create_options, bind_options;
-  QString session;  // the last session it made
-  QString bound_session;
-  struct Entry {
-    QString id;
-    QVariantMap properties;
-  };
-  QList<Entry> bound;
+  QList<FakeShortcut> created_with;  // the shortcuts in CreateSession's options
+  QString session;                   // the last session it made
+  QString listed_session, bound_session;
+  QList<FakeShortcut> bound;
+  int bind_calls = 0;
   QStringList closed;
   QString last_request;
 
@@ -93,24 +140,24 @@ class FakeShortcutsPortal : public QDBusVirtualObject {
     }
     if (message.member() == QStringLiteral("CreateSession") && args.size() == 1) {
       create_options = qdbus_cast<QVariantMap>(args[0]);
+      created_with = ShortcutsIn(create_options.value(QStringLiteral("shortcuts")));
       session = kDesktop + QStringLiteral("/session/") + SenderPart(message) + u'/' +
                 create_options.value(QStringLiteral("session_handle_token")).toString();
       Answer(message, create_options, create_response, {{QStringLiteral("session_handle"), session}});
       return true;
     }
+    if (message.member() == QStringLiteral("ListShortcuts") && args.size() == 2) {
+      listed_session = args[0].value<QDBusObjectPath>().path();
+      QList<FakeShortcut> listed;
+      for (const QString& id : kept) listed << FakeShortcut{id, {{QStringLiteral("description"), QStringLiteral("kept")}}};
+      Answer(message, qdbus_cast<QVariantMap>(args[1]), 0,
+             {{QStringLiteral("shortcuts"), QVariant::fromValue(listed)}});
+      return true;
+    }
     if (message.member() == QStringLiteral("BindShortcuts") && args.size() == 4) {
+      ++bind_calls;
       bound_session = args[0].value<QDBusObjectPath>().path();
-      bound.clear();
-      const QDBusArgument list = args[1].value<QDBusArgument>();
-      list.beginArray();
-      while (!list.atEnd()) {
-        Entry entry;
-        list.beginStructure();
-        list >> entry.id >> entry.properties;
-        list.endStructure();
-        bound << entry;
-      }
-      list.endArray();
+      bound = ShortcutsIn(args[1]);
       bind_options = qdbus_cast<QVariantMap>(args[3]);
       Answer(message, bind_options, bind_response, {});
       return true;
@@ -196,22 +243,62 @@ class GlobalShortcutsPortalTest : public ::testing::Test {
   int reported = 0;
 };
 
+// The shortcut as asked for: its id, description and preferred key.
+void ExpectNextMode(const QList<FakeShortcut>& shortcuts) {
+  ASSERT_EQ(shortcuts.size(), 1);
+  EXPECT_EQ(shortcuts[0].id, QStringLiteral("next-mode"));
+  EXPECT_EQ(shortcuts[0].properties.value(QStringLiteral("description")), QVariant(QStringLiteral("Next mode")));
+  EXPECT_EQ(shortcuts[0].properties.value(QStringLiteral("preferred_trigger")), QVariant(QStringLiteral("SHIFT+Tab")));
+}
+
 TEST_F(GlobalShortcutsPortalTest, TheShortcutIsBoundInTheSessionThePortalMade) {
   ASSERT_NO_FATAL_FAILURE(StartPortal());
   ASSERT_NO_FATAL_FAILURE(BindAndSettle());
   EXPECT_TRUE(client->Bound());
   EXPECT_FALSE(portal->create_options.value(QStringLiteral("handle_token")).toString().isEmpty());
   EXPECT_FALSE(portal->create_options.value(QStringLiteral("session_handle_token")).toString().isEmpty());
+  EXPECT_EQ(portal->listed_session, portal->session);
   EXPECT_EQ(portal->bound_session, portal->session);
+  EXPECT_EQ(portal->bind_calls, 1);
   EXPECT_FALSE(portal->bind_options.value(QStringLiteral("handle_token")).toString().isEmpty());
   EXPECT_NE(portal->bind_options.value(QStringLiteral("handle_token")),
             portal->create_options.value(QStringLiteral("handle_token")));
-  ASSERT_EQ(portal->bound.size(), 1);
-  EXPECT_EQ(portal->bound[0].id, QStringLiteral("next-mode"));
-  EXPECT_EQ(portal->bound[0].properties.value(QStringLiteral("description")), QVariant(QStringLiteral("Next mode")));
-  EXPECT_EQ(portal->bound[0].properties.value(QStringLiteral("preferred_trigger")),
-            QVariant(QStringLiteral("SHIFT+Tab")));
+  ExpectNextMode(portal->bound);
+  // Plasma 5.27 takes the shortcut from the session's options alone.
+  ExpectNextMode(portal->created_with);
   EXPECT_EQ(reported, 0);
+}
+
+// Binding again opens the desktop's shortcut settings on KDE at every start.
+TEST_F(GlobalShortcutsPortalTest, AShortcutTheSessionHasAlreadyIsNotBoundAgain) {
+  ASSERT_NO_FATAL_FAILURE(StartPortal());
+  portal->kept = {QStringLiteral("other"), QStringLiteral("next-mode")};
+  ASSERT_NO_FATAL_FAILURE(BindAndSettle());
+  EXPECT_TRUE(client->Bound());
+  EXPECT_EQ(portal->bind_calls, 0);
+  portal->Emit(QStringLiteral("Activated"), portal->session, QStringLiteral("next-mode"));
+  ASSERT_NO_FATAL_FAILURE(CloseAndWait());
+  EXPECT_EQ(reported, 1);
+}
+
+TEST_F(GlobalShortcutsPortalTest, AListWithoutOurShortcutStillBindsIt) {
+  ASSERT_NO_FATAL_FAILURE(StartPortal());
+  portal->kept = {QStringLiteral("other")};
+  ASSERT_NO_FATAL_FAILURE(BindAndSettle());
+  EXPECT_TRUE(client->Bound());
+  EXPECT_EQ(portal->bind_calls, 1);
+}
+
+// KDE names the shortcut's owner after the session's token: a new name at each start would
+// leave the key with the owner an earlier start left behind, and this one without it.
+TEST_F(GlobalShortcutsPortalTest, EveryStartNamesItsSessionAlike) {
+  ASSERT_NO_FATAL_FAILURE(StartPortal());
+  ASSERT_NO_FATAL_FAILURE(BindAndSettle());
+  const QVariant first = portal->create_options.value(QStringLiteral("session_handle_token"));
+  client = std::make_unique<GlobalShortcutsPortal>(session.Address(), kNextMode, [this] { ++reported; });
+  ASSERT_NO_FATAL_FAILURE(BindAndSettle());
+  EXPECT_TRUE(client->Bound());
+  EXPECT_EQ(portal->create_options.value(QStringLiteral("session_handle_token")), first);
 }
 
 TEST_F(GlobalShortcutsPortalTest, EachActivationIsReportedOnce) {

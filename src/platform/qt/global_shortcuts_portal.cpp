@@ -7,6 +7,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QList>
 #include <QVariantMap>
+#include <algorithm>
 #include <utility>
 
 #include "platform/qt/portal_names.h"
@@ -129,7 +130,12 @@ GlobalShortcutsPortal::~GlobalShortcutsPortal() {
 
 void GlobalShortcutsPortal::Bind() {
   if (request_ || !session_.isEmpty() || !bus_.isConnected()) return;
-  const QVariantMap options{{QStringLiteral("session_handle_token"), NextPortalToken()}};
+  // KDE's back end of Plasma 5.27 takes the shortcuts from the session's options and names
+  // their owner after the session's token; later ones take them from BindShortcuts and ignore
+  // the option. One token for every start: under a token of its own each time, the key would
+  // stay with the owner that an earlier start left behind.
+  const QVariantMap options{{QStringLiteral("session_handle_token"), QStringLiteral("lumiscribe")},
+                            {QStringLiteral("shortcuts"), QVariant::fromValue(Entries())}};
   request_ = std::make_unique<PortalRequest>(
       bus_, QDBusMessage::createMethodCall(kPortalService, kPortalPath, kShortcutsInterface, QStringLiteral("CreateSession")),
       options, [this](uint response, const QVariantMap& results) { SessionCreated(response, results); });
@@ -144,19 +150,28 @@ void GlobalShortcutsPortal::SessionCreated(uint response, const QVariantMap& res
     session_.clear();
     return;
   }
-  static const bool registered = [] {
-    qDBusRegisterMetaType<PortalShortcutEntry>();
-    qDBusRegisterMetaType<QList<PortalShortcutEntry>>();
-    return true;
-  }();
-  (void)registered;
-  const QList<PortalShortcutEntry> shortcuts{
-      {shortcut_.id,
-       {{QStringLiteral("description"), shortcut_.description},
-        {QStringLiteral("preferred_trigger"), shortcut_.preferred_trigger}}}};
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(kPortalService, kPortalPath, kShortcutsInterface, QStringLiteral("ListShortcuts"));
+  call << QVariant::fromValue(QDBusObjectPath(session_));
+  request_ = std::make_unique<PortalRequest>(bus_, call, QVariantMap{}, [this](uint response, const QVariantMap& results) {
+    ShortcutsListed(response, results);
+  });
+}
+
+// A shortcut the session has already (from its options, or kept from an earlier start) needs
+// no binding: binding it again opens the desktop's shortcut settings on KDE.
+void GlobalShortcutsPortal::ShortcutsListed(uint response, const QVariantMap& results) {
+  request_.release()->deleteLater();
+  if (response == 0) {
+    const auto listed = qdbus_cast<QList<PortalShortcutEntry>>(results.value(QStringLiteral("shortcuts")));
+    if (std::ranges::any_of(listed, [this](const PortalShortcutEntry& e) { return e.id == shortcut_.id; })) {
+      bound_ = true;
+      return;
+    }
+  }
   QDBusMessage call =
       QDBusMessage::createMethodCall(kPortalService, kPortalPath, kShortcutsInterface, QStringLiteral("BindShortcuts"));
-  call << QVariant::fromValue(QDBusObjectPath(session_)) << QVariant::fromValue(shortcuts) << QString();
+  call << QVariant::fromValue(QDBusObjectPath(session_)) << QVariant::fromValue(Entries()) << QString();
   request_ = std::make_unique<PortalRequest>(bus_, call, QVariantMap{},
                                              [this](uint response, const QVariantMap&) { ShortcutBound(response); });
 }
@@ -167,6 +182,18 @@ void GlobalShortcutsPortal::ShortcutBound(uint response) {
     bound_ = true;
   else
     Release();
+}
+
+QList<PortalShortcutEntry> GlobalShortcutsPortal::Entries() const {
+  static const bool registered = [] {
+    qDBusRegisterMetaType<PortalShortcutEntry>();
+    qDBusRegisterMetaType<QList<PortalShortcutEntry>>();
+    return true;
+  }();
+  (void)registered;
+  return {{shortcut_.id,
+           {{QStringLiteral("description"), shortcut_.description},
+            {QStringLiteral("preferred_trigger"), shortcut_.preferred_trigger}}}};
 }
 
 void GlobalShortcutsPortal::Release() {

@@ -3,6 +3,7 @@
 // a Wayland compositor grabs no key for a client, but where the desktop's portal back end offers
 // this interface (KDE's), the key the user gives it reaches us whichever window has the focus.
 #include <QDBusConnection>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -10,6 +11,7 @@
 
 class QDBusMessage;
 class PortalRequest;
+struct PortalShortcutEntry;
 
 class GlobalShortcutsPortal : public QObject {
   Q_OBJECT
@@ -31,8 +33,8 @@ class GlobalShortcutsPortal : public QObject {
   GlobalShortcutsPortal(const GlobalShortcutsPortal&) = delete;
   GlobalShortcutsPortal& operator=(const GlobalShortcutsPortal&) = delete;
 
-  // Opens a session with the portal and binds the shortcut in it; the answers come from the
-  // event loop. No bus, no portal, a refusal or a malformed answer leaves the shortcut unbound,
+  // Opens a session with the portal and binds the shortcut in it unless the session has it
+  // already (kept from an earlier start); the answers come from the event loop. No bus, no portal, a refusal or a malformed answer leaves the shortcut unbound,
   // silently: the desktop's own key bindings remain.
   void Bind();
   // Closes the session: no further activations. Bind may open a new one.
@@ -48,7 +50,10 @@ class GlobalShortcutsPortal : public QObject {
 
  private:
   void SessionCreated(uint response, const QVariantMap& results);
+  void ShortcutsListed(uint response, const QVariantMap& results);
   void ShortcutBound(uint response);
+  // The shortcut as the portal takes it, a(sa{sv}).
+  QList<PortalShortcutEntry> Entries() const;
   // Hears the session's activations and its closing, or stops; false when the bus cannot.
   bool ListenToSession(bool on);
 
