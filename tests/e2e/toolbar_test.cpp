@@ -43,8 +43,9 @@ TEST_F(ToolbarDrag, PressOnAControlNeverMovesThePanel) {
 class ToolbarLists : public Toolbar {};
 
 TEST_F(ToolbarLists, OpenListsShowTheFormsPreviewsAndAPickChangesThePen) {
+  const Image before = x->Capture();
   ClickPanel(kColorList);
-  const std::vector<Point> entries = OpenListEntries(16);
+  const std::vector<Point> entries = OpenListEntries(16, before);
   ASSERT_EQ(entries.size(), 16u) << "the swatch list did not open with its previews";
   // The list may still be opening (an animation): wait until every preview shows.
   std::string mismatch;
@@ -65,16 +66,19 @@ TEST_F(ToolbarLists, OpenListsShowTheFormsPreviewsAndAPickChangesThePen) {
   };
   EXPECT_TRUE(WaitUntil(previews_shown)) << mismatch;
   x->Click(entries[4].x, entries[4].y);  // solid red
-  ASSERT_TRUE(WaitUntil([&] { return !program->OtherWindow(); })) << "the list did not close";
+  ASSERT_TRUE(WaitUntil([&] { return !ListOnScreen(before, kColorList); })) << "the list did not close";
   Stroke(Line({300, 300}, {500, 320}, 10));
   EXPECT_TRUE(WaitUntil([&] { return x->Capture({400, 310, 1, 1}).At(0, 0) == SwatchColor(4); }))
       << "the stroke is not in the picked colour";
 
   // The width list in pen mode: five black lines 3, 6, 9, 12 and 15 pixels thick.
+  const Image before_width = x->Capture();
   ClickPanel(kWidthList);
-  std::optional<Window> popup;
-  ASSERT_TRUE(WaitUntil([&] { return (popup = program->OtherWindow()).has_value(); })) << "the width list did not open";
-  const Rect r = x->RootGeometry(*popup);
+  std::optional<Rect> popup;
+  ASSERT_TRUE(WaitUntil([&] { return (popup = ListOnScreen(before_width, kWidthList)).has_value(); }))
+      << "the width list did not open";
+  EXPECT_FALSE(program->OtherWindow()) << "the width list opened as a window of its own";
+  const Rect r = *popup;
   std::vector<int> runs;
   ASSERT_TRUE(WaitUntil([&] {
     const Image col = x->Capture({r.x + r.w / 2, r.y, 1, r.h});

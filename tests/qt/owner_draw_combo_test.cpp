@@ -1,6 +1,7 @@
 // The width and swatch lists: who fires OnChange, and that every entry shows exactly
 // what the form draws.
 #include "platform/qt/owner_draw_combo.h"
+#include "platform/qt/drop_down_list.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -58,8 +59,8 @@ TEST_F(OwnerDrawComboTest, MousePickInTheOpenListFiresOnChange) {
   form_.cbCOlor.SetItemIndex(0);
   OwnerDrawCombo* combo = toolbar_->cbCOlorList();
   combo->showPopup();
-  QAbstractItemView* view = combo->view();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+  QAbstractItemView* view = combo->dropDown();
+  ASSERT_TRUE(view->isVisible());
   const QRect entry = view->visualRect(view->model()->index(9, 0));
   ASSERT_FALSE(entry.isEmpty());
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, entry.center());
@@ -94,8 +95,8 @@ TEST_F(OwnerDrawComboTest, ListsHoldTheirEntriesAndShowThemAllWhenOpen) {
   EXPECT_EQ(toolbar_->cbCOlorList()->count(), 16);
   for (OwnerDrawCombo* combo : {toolbar_->cbWidthList(), toolbar_->cbCOlorList()}) {
     combo->showPopup();
-    QAbstractItemView* view = combo->view();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    QAbstractItemView* view = combo->dropDown();
+    ASSERT_TRUE(view->isVisible());
     for (int i = 0; i < combo->count(); ++i) {
       const QRect entry = view->visualRect(view->model()->index(i, 0));
       EXPECT_EQ(entry.height(), 20) << i;
@@ -120,8 +121,8 @@ TEST_F(OwnerDrawComboTest, OpenListEntriesShowExactlyWhatTheFormDraws) {
     form_.Nmode = c.mode;
     c.list->SetItemIndex(0);
     c.combo->showPopup();
-    QAbstractItemView* view = c.combo->view();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    QAbstractItemView* view = c.combo->dropDown();
+    ASSERT_TRUE(view->isVisible());
     view->setCurrentIndex(QModelIndex());  // no entry highlighted or focused
     view->selectionModel()->clearSelection();
     const QImage shown = view->viewport()->grab().toImage();
@@ -237,7 +238,7 @@ TEST_F(OwnerDrawComboTest, ListsDrawTheirEntriesOutsideEveryPaint) {
   }
   for (OwnerDrawCombo* combo : {toolbar_->cbWidthList(), toolbar_->cbCOlorList()}) {
     paints.watch(combo);
-    paints.watch(combo->view()->viewport());
+    paints.watch(combo->dropDown()->viewport());
   }
   form_.Nmode = nmPen;
   form_.cbWidth.SetItemIndex(2);
@@ -245,12 +246,12 @@ TEST_F(OwnerDrawComboTest, ListsDrawTheirEntriesOutsideEveryPaint) {
   for (OwnerDrawCombo* combo : {toolbar_->cbWidthList(), toolbar_->cbCOlorList()}) {
     combo->repaint();
     combo->showPopup();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(combo->view()->window()));
-    combo->view()->viewport()->repaint();
+    ASSERT_TRUE(combo->dropDown()->isVisible());
+    combo->dropDown()->viewport()->repaint();
     form_.Nmode = nmEraser;
     form_.btnclr.SetDown(true);
     QApplication::processEvents();
-    combo->view()->viewport()->repaint();
+    combo->dropDown()->viewport()->repaint();
     combo->hidePopup();
     form_.Nmode = nmPen;
     form_.btnPen.SetDown(true);
@@ -259,6 +260,100 @@ TEST_F(OwnerDrawComboTest, ListsDrawTheirEntriesOutsideEveryPaint) {
   }
   EXPECT_GT(drawn, 0);
   EXPECT_EQ(drawn_in_paint, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The open list is a child of the control's window, where the toolkit's popup would lie, and
+// answers the keys and the pointer as that popup does.
+class DropDownTest : public OwnerDrawComboTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(OwnerDrawComboTest::SetUp());
+    form_.Nmode = nmPen;
+    form_.cbCOlor.SetItemIndex(2);
+  }
+  OwnerDrawCombo* Combo() const { return toolbar_->cbCOlorList(); }
+  // The centre of entry row of the open list, in the window.
+  QPoint EntryInWindow(int row) {
+    DropDownList* list = Combo()->dropDown();
+    return list->viewport()->mapTo(&window_, list->visualRect(list->model()->index(row, 0)).center());
+  }
+  static QWidgetList VisibleWindows() {
+    QWidgetList shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) shown.push_back(w);
+    return shown;
+  }
+};
+
+TEST_F(DropDownTest, OpensAsAChildBelowTheControlAndNoOtherWindowShows) {
+  Combo()->showPopup();
+  DropDownList* list = Combo()->dropDown();
+  ASSERT_TRUE(list->isVisible());
+  EXPECT_EQ(list->parentWidget(), &window_);
+  EXPECT_EQ(VisibleWindows(), QWidgetList{&window_}) << "a window other than the control's shows";
+  EXPECT_EQ(list->geometry().top(), Combo()->mapTo(&window_, QPoint(0, Combo()->height())).y());
+  EXPECT_EQ(list->geometry().left(), Combo()->mapTo(&window_, QPoint()).x());
+  EXPECT_EQ(list->currentIndex().row(), 2) << "the open list starts on the selected entry";
+  EXPECT_EQ(QApplication::focusWidget(), list) << "the open list does not have the keyboard";
+}
+
+TEST_F(DropDownTest, KeysMoveOverTheEntriesReturnPicksEscapeKeepsTheSelection) {
+  struct Case {
+    const char* name;
+    std::vector<Qt::Key> keys;
+    std::vector<std::string> fired;
+  };
+  const Case cases[] = {
+      {"Down Down Return", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, {"cbCOlor.change 4"}},
+      {"Up Return", {Qt::Key_Up, Qt::Key_Return}, {"cbCOlor.change 1"}},
+      {"Down Escape", {Qt::Key_Down, Qt::Key_Escape}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form_.cbCOlor.SetItemIndex(2);
+    log_.clear();
+    Combo()->showPopup();
+    for (Qt::Key key : c.keys) QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_FALSE(Combo()->dropDown()->isVisible()) << "the list stayed open";
+    EXPECT_EQ(log_, c.fired);
+    EXPECT_EQ(form_.cbCOlor.ItemIndex(), c.fired.empty() ? 2 : std::stoi(c.fired[0].substr(15)));
+  }
+}
+
+TEST_F(DropDownTest, PressOnTheControlDraggedOntoAnEntryPicksItOnRelease) {
+  const QPoint face = Combo()->mapTo(&window_, Combo()->rect().center());
+  QTest::mousePress(window_.windowHandle(), Qt::LeftButton, Qt::NoModifier, face);
+  ASSERT_TRUE(Combo()->dropDown()->isVisible()) << "the press did not open the list";
+  const QPoint entry = EntryInWindow(7);
+  QTest::mouseMove(window_.windowHandle(), (face + entry) / 2);
+  QTest::mouseMove(window_.windowHandle(), entry);
+  QTest::mouseRelease(window_.windowHandle(), Qt::LeftButton, Qt::NoModifier, entry);
+  EXPECT_FALSE(Combo()->dropDown()->isVisible());
+  EXPECT_EQ(log_, std::vector<std::string>{"cbCOlor.change 7"});
+}
+
+TEST_F(DropDownTest, PressBesideTheOpenListClosesItWithNothingChanged) {
+  Combo()->showPopup();
+  ASSERT_TRUE(Combo()->dropDown()->isVisible());
+  // On the toolbar's other list: it must not open, and nothing is picked.
+  const QPoint other = toolbar_->cbWidthList()->mapTo(&window_, toolbar_->cbWidthList()->rect().center());
+  QTest::mouseClick(window_.windowHandle(), Qt::LeftButton, Qt::NoModifier, other);
+  EXPECT_FALSE(Combo()->dropDown()->isVisible());
+  EXPECT_FALSE(toolbar_->cbWidthList()->dropDown()->isVisible()) << "the press beside the list went on";
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(form_.cbCOlor.ItemIndex(), 2);
+}
+
+TEST_F(DropDownTest, ListDisabledWhileOpenCloses) {
+  Combo()->showPopup();
+  ASSERT_TRUE(Combo()->dropDown()->isVisible());
+  form_.cbCOlor.SetEnabled(false);
+  EXPECT_FALSE(Combo()->dropDown()->isVisible());
+  EXPECT_TRUE(log_.empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "platform/qt/control_peer.h"
+#include "platform/qt/drop_down_list.h"
 #include "platform/qt/letter_key.h"
 
 namespace {
@@ -71,6 +72,20 @@ OwnerDrawCombo::OwnerDrawCombo(TComboBox& list, QWidget* parent) : QComboBox(par
   syncFromControl();
 }
 
+OwnerDrawCombo::~OwnerDrawCombo() { delete drop_down_; }
+
+DropDownList* OwnerDrawCombo::dropDown() {
+  if (!drop_down_) {
+    drop_down_ = new DropDownList(*this);
+    // A pick in the open list is the user's, as one by the keyboard on the closed face.
+    drop_down_->picked = [this](int row) {
+      setCurrentIndex(row);
+      emit activated(row);
+    };
+  }
+  return drop_down_;
+}
+
 void OwnerDrawCombo::syncFromControl() {
   const QSignalBlocker blocker(this);
   if (count() != list_.Count) {
@@ -103,9 +118,9 @@ QImage OwnerDrawCombo::renderEntry(int index, QSize size, const TOwnerDrawState&
 void OwnerDrawCombo::redrawEntries() {
   drawFace();
   update();
-  if (view()->isVisible()) {
+  if (drop_down_ && drop_down_->isOpen()) {
     drawOpenEntries();
-    view()->viewport()->update();
+    drop_down_->viewport()->update();
   } else {
     open_entries_.clear();  // drawn afresh when the list opens: never shown as they were
   }
@@ -126,12 +141,13 @@ void OwnerDrawCombo::drawFace() {
 }
 
 void OwnerDrawCombo::drawOpenEntries() {
-  const qreal ratio = view()->viewport()->devicePixelRatioF();
+  DropDownList* open = dropDown();
+  const qreal ratio = open->viewport()->devicePixelRatioF();
   open_entries_.resize(static_cast<std::size_t>(count()));
   asked_sizes_.resize(open_entries_.size());
   for (int row = 0; row < count(); ++row) {
     QSize& size = asked_sizes_[row];
-    if (size.isEmpty()) size = DeviceSize(view()->visualRect(model()->index(row, modelColumn())).size(), ratio);
+    if (size.isEmpty()) size = DeviceSize(open->visualRect(model()->index(row, modelColumn())).size(), ratio);
     for (int slot = 0; slot < 4; ++slot) {
       TOwnerDrawState state;
       state.Selected = slot & 2;
@@ -168,16 +184,28 @@ void OwnerDrawCombo::redrawLater() {
 // The open list has its entries' sizes once it is laid out: they are drawn then, before
 // it first paints.
 void OwnerDrawCombo::showPopup() {
-  QComboBox::showPopup();
+  if (!isEnabled()) return;
+  DropDownList* open = dropDown();
+  open->open(list_.ItemHeight);
   asked_sizes_.clear();
   drawOpenEntries();
-  view()->viewport()->update();
+  open->viewport()->update();
+}
+
+void OwnerDrawCombo::hidePopup() {
+  if (drop_down_) drop_down_->close();
+}
+
+void OwnerDrawCombo::hideEvent(QHideEvent* event) {
+  hidePopup();
+  QComboBox::hideEvent(event);
 }
 
 void OwnerDrawCombo::changeEvent(QEvent* event) {
   QComboBox::changeEvent(event);
   // Another background colour for the entries (a disabled list has its own), or another face.
   const QEvent::Type type = event->type();
+  if (type == QEvent::EnabledChange && !isEnabled()) hidePopup();
   if (type == QEvent::EnabledChange || type == QEvent::PaletteChange || type == QEvent::StyleChange) redrawEntries();
 }
 

@@ -6,16 +6,20 @@
 // copy the entries drawn last.
 #include <QComboBox>
 #include <QImage>
+#include <QPointer>
 #include <array>
 #include <vector>
 
 #include "platform/controls.h"
+
+class DropDownList;
 
 class OwnerDrawCombo : public QComboBox {
   Q_OBJECT
 
  public:
   OwnerDrawCombo(TComboBox& list, QWidget* parent);
+  ~OwnerDrawCombo() override;
 
   // Takes the control's bounds, enabled state, hint, entries and selection, firing nothing,
   // and draws the entries again.
@@ -34,12 +38,17 @@ class OwnerDrawCombo : public QComboBox {
   // size (device pixels) yet; one is then drawn and shown after this paint.
   const QImage* openEntry(int row, const TOwnerDrawState& state, QSize size);
 
+  // The open list, a child of the control's window; made at the first call.
+  DropDownList* dropDown();
+
   void showPopup() override;
+  void hidePopup() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   // An entry as the handler drew it, and the index and size it was drawn for.
@@ -60,4 +69,5 @@ class OwnerDrawCombo : public QComboBox {
   std::vector<std::array<Drawn, 4>> open_entries_;
   std::vector<QSize> asked_sizes_;
   bool redraw_queued_ = false;
+  QPointer<DropDownList> drop_down_;  // the window may have deleted it first
 };

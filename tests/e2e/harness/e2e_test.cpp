@@ -223,10 +223,11 @@ bool E2ETest::PanelAt(int left, int top) {
   return true;
 }
 
-std::optional<Rect> E2ETest::BoxOnScreen(const Image& before) {
-  const int left = std::max(0, W() / 2 - 300), top = std::max(0, H() / 2 - 150);
-  const Rect area{left, top, std::min(W(), W() / 2 + 300) - left, std::min(H(), H() / 2 + 150) - top};
-  const Image now = x->Capture(area);
+namespace {
+
+// The bounding box of the screen's pixels in area that differ from the same pixels of before.
+std::optional<Rect> ChangedWithin(const XClient& x, const Image& before, Rect area) {
+  const Image now = x.Capture(area);
   int x0 = area.w, y0 = area.h, x1 = -1, y1 = -1;
   for (int y = 0; y < area.h; ++y)
     for (int px = 0; px < area.w; ++px)
@@ -236,6 +237,14 @@ std::optional<Rect> E2ETest::BoxOnScreen(const Image& before) {
       }
   if (x1 < 0) return std::nullopt;
   return Rect{area.x + x0, area.y + y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+}  // namespace
+
+std::optional<Rect> E2ETest::BoxOnScreen(const Image& before) {
+  const int left = std::max(0, W() / 2 - 300), top = std::max(0, H() / 2 - 150);
+  const Rect area{left, top, std::min(W(), W() / 2 + 300) - left, std::min(H(), H() / 2 + 150) - top};
+  return ChangedWithin(*x, before, area);
 }
 
 ::testing::AssertionResult E2ETest::WaitBoxWithFocus(const Image& before) {
@@ -255,11 +264,21 @@ bool E2ETest::WaitBoxGone(const Image& before) {
   return WaitUntil([&] { return !BoxOnScreen(before).has_value(); });
 }
 
-std::vector<Point> E2ETest::OpenListEntries(int count) {
+std::optional<Rect> E2ETest::ListOnScreen(const Image& before, Point control) {
+  // From the control's lower edge (the list may cover the panel's last rows) down, and on
+  // either side of the control as far as a list could reach.
+  const int left = std::max(0, toolbar_.x + control.x - 100), top = std::max(0, toolbar_.y + 29);
+  const Rect area{left, top, std::min(W(), toolbar_.x + control.x + 100) - left, H() - top};
+  if (area.w <= 0 || area.h <= 0) return std::nullopt;
+  return ChangedWithin(*x, before, area);
+}
+
+std::vector<Point> E2ETest::OpenListEntries(int count, const Image& before) {
   std::vector<Point> entries;
-  std::optional<Window> popup;
-  if (!WaitUntil([&] { return (popup = program->OtherWindow()).has_value(); }, 5000ms)) return entries;
-  const Rect r = x->RootGeometry(*popup);
+  std::optional<Rect> popup;
+  if (!WaitUntil([&] { return (popup = ListOnScreen(before, kColorList)).has_value(); }, 5000ms)) return entries;
+  if (program->OtherWindow()) return entries;  // the list must show inside the window
+  const Rect r = *popup;
   const int cx = r.x + r.w / 2;
   std::optional<int> first_blue;
   // Wait until the previews are painted: the blue bar of entry 0 shows.
@@ -282,8 +301,9 @@ std::vector<Point> E2ETest::OpenListEntries(int count) {
 }
 
 void E2ETest::PickSwatch(int index, CoreModel* model) {
+  const Image before = x->Capture();
   ClickPanel(kColorList);
-  const std::vector<Point> entries = OpenListEntries(16);
+  const std::vector<Point> entries = OpenListEntries(16, before);
   ASSERT_EQ(entries.size(), 16u) << "the swatch list did not open with its previews";
   // The list may still be opening: wait until the entry shows its colour.
   const Point e = entries[index];
@@ -293,7 +313,7 @@ void E2ETest::PickSwatch(int index, CoreModel* model) {
     return two.At(0, 0) == colour || two.At(1, 0) == colour;
   })) << "swatch entry " << index << " does not show its colour";
   x->Click(e.x, e.y);
-  ASSERT_TRUE(WaitUntil([&] { return !program->OtherWindow(); }, 5000ms)) << "the swatch list did not close";
+  ASSERT_TRUE(WaitUntil([&] { return !ListOnScreen(before, kColorList); }, 5000ms)) << "the swatch list did not close";
   if (model) model->Form().cbCOlor.UserSelect(index);
   // Closing the list can make the window system send a late move: let it land first.
   SyncWithProgram();

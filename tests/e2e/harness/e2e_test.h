@@ -100,9 +100,13 @@ class E2ETest : public ::testing::Test {
   // Opens the swatch list, clicks entry index in it (found by its preview) and waits
   // until the list has closed; with a model the same pick goes to the core.
   void PickSwatch(int index, CoreModel* model = nullptr);
-  // The centre row of every entry of the open list, found by the previews of the
+  // The open list of the toolbar's list at `control` (a point on it, panel coordinates), which
+  // shows inside the program's window below the control: the bounding box of what differs there
+  // from `before`, a capture taken before the list opened; empty where nothing does.
+  std::optional<Rect> ListOnScreen(const Image& before, Point control);
+  // The centre row of every entry of the swatch list once open, found by the previews of the
   // solid swatches 0..7 along the list's centre column; empty when not found.
-  std::vector<Point> OpenListEntries(int count);
+  std::vector<Point> OpenListEntries(int count, const Image& before);
   // The closing question or an error box, which shows inside the program's window centred on
   // the screen: the bounding box of what differs, around the screen's centre, from `before` (a
   // capture of the whole screen taken before the box was asked for); empty where nothing does.
