@@ -1,6 +1,8 @@
 // The program on its own overlay surface in a sway session: no window of the compositor's tree
-// is ours, and browse mode shows the live desktop beneath, which a later snapshot takes.
+// is ours, browse mode shows the live desktop beneath, which a later snapshot takes, and clicks
+// on it reach the windows beneath; Shift+Tab on the surface steps through the modes.
 #include "screen_picture.h"
+#include "support/wait.h"
 #include "sway_desktop.h"
 
 namespace {
@@ -25,6 +27,25 @@ TEST_F(OverlayStart, ALayerSurfaceAboveTheWindowsThatBrowseModeSeesThrough) {
   // Pen mode again: a fresh picture of the desktop as it is now.
   ASSERT_TRUE(Tell("--next-mode"));
   EXPECT_EQ(ScreenBecomes(live), "");
+  EXPECT_TRUE(program->Running()) << program->Log();
+}
+
+TEST_F(OverlayStart, ShiftTabOnTheSurfaceStepsToBrowseModeWhereClicksReachTheWindowsBeneath) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  // Pen and eraser mode: the keyboard is the surface's, so Shift+Tab reaches the program.
+  ASSERT_TRUE(sway.Key("Shift_L", true));
+  ASSERT_TRUE(sway.KeyTap("Tab"));  // eraser
+  ASSERT_TRUE(sway.KeyTap("Tab"));  // browse
+  ASSERT_TRUE(sway.Key("Shift_L", false));
+  ASSERT_NO_FATAL_FAILURE(MoveWindow("[app_id=\"foot\"]", {80, 460}));
+  EXPECT_NE(Differences(sway.GrimPicture("live.png"), desktop, {kToolbar}), "") << "not in browse mode";
+
+  // Browse mode: a click on a key pixel goes to the window beneath, which takes the keyboard.
+  for (const auto& [name, at] : {std::pair<std::string, QPoint>{"XTerm", kXterm.center()}, {"foot", {300, 600}}}) {
+    ASSERT_TRUE(sway.Click(at.x(), at.y())) << name;
+    EXPECT_TRUE(WaitUntil([&] { return sway.FocusedWindow() == name; }, std::chrono::seconds(5)))
+        << name << " did not take the focus; " << sway.FocusedWindow() << " has it";
+  }
   EXPECT_TRUE(program->Running()) << program->Log();
 }
 

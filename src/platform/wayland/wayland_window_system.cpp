@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/wayland/wayland_hot_key.h"
+#include "platform/wayland/wayland_key_shape.h"
 #include "platform/wayland/wayland_layer_surface.h"
 
 namespace {
@@ -60,8 +61,16 @@ void WaylandWindowSystem::DetachWindow() {
   window_ = nullptr;
 }
 
-// The input region follows in its own file.
-std::unique_ptr<KeyShape> WaylandWindowSystem::MakeKeyShape(bool) { return nullptr; }
+std::unique_ptr<KeyShape> WaylandWindowSystem::MakeKeyShape(bool) {
+  const std::weak_ptr<WaylandLayerSurface> layer = layer_;
+  return std::make_unique<WaylandKeyShape>(WaylandKeyShape::Surface{
+      [layer](const std::vector<ShapeRect>* rects) {
+        if (const auto surface = layer.lock()) surface->SetInputRegion(rects);
+      },
+      [layer](bool take) {
+        if (const auto surface = layer.lock()) surface->TakeKeyboard(take);
+      }});
+}
 
 void WaylandWindowSystem::SetHidden(bool hidden) {
   if (hidden == hidden_) return;
