@@ -1,8 +1,5 @@
 // A copy outlives the program: after Yes the picture is still on the clipboard, byte for
 // byte, served by a small process of ours until another program takes the clipboard.
-#include <dirent.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <iterator>
 
@@ -16,24 +13,17 @@ namespace e2e {
 namespace {
 
 // The keepers that serve the display: processes running the keeper beside the program under
-// test whose one argument is the display's name.
+// test whose one argument is the display's name, in our own mount namespace (a Wayland test's
+// session has a display of the same name in a namespace of its own).
 std::vector<pid_t> KeepersOf(const std::string& display) {
   const std::string keeper = std::string(LUMI_E2E_KEEPER);
-  std::vector<pid_t> found;
-  DIR* proc = opendir("/proc");
-  if (!proc) return found;
-  while (const dirent* entry = readdir(proc)) {
-    const std::string pid = entry->d_name;
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    char exe[4096];
-    const ssize_t n = readlink(("/proc/" + pid + "/exe").c_str(), exe, sizeof exe - 1);
-    if (n <= 0 || std::string(exe, static_cast<std::size_t>(n)) != keeper) continue;
-    std::ifstream cmdline("/proc/" + pid + "/cmdline", std::ios::binary);
+  const std::string ours = LinkTarget("/proc/self/ns/mnt");
+  return ProcessesRunning(keeper, [&](const std::string& proc_dir) {
+    if (LinkTarget(proc_dir + "/ns/mnt") != ours) return false;
+    std::ifstream cmdline(proc_dir + "/cmdline", std::ios::binary);
     const std::string args((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-    if (args == keeper + '\0' + display + '\0') found.push_back(static_cast<pid_t>(std::stoi(pid)));
-  }
-  closedir(proc);
-  return found;
+    return args == keeper + '\0' + display + '\0';
+  });
 }
 
 class ClipboardKeeper : public BareServerTest {

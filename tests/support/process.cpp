@@ -1,5 +1,6 @@
 #include "support/process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -98,3 +99,25 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+
+std::string LinkTarget(const std::string& path) {
+  char target[4096];
+  const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+  return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : "";
+}
+
+std::vector<pid_t> ProcessesRunning(const std::string& executable,
+                                    const std::function<bool(const std::string& proc_dir)>& also) {
+  std::vector<pid_t> found;
+  DIR* proc = opendir("/proc");
+  if (!proc) return found;
+  while (const dirent* entry = readdir(proc)) {
+    const std::string pid = entry->d_name;
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string dir = "/proc/" + pid;
+    if (LinkTarget(dir + "/exe") == executable && (!also || also(dir)))
+      found.push_back(static_cast<pid_t>(std::stoi(pid)));
+  }
+  closedir(proc);
+  return found;
+}

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -54,3 +55,11 @@ class TempDir {
 };
 
 std::string ReadFile(const std::string& path);
+
+// The target of a symbolic link (a /proc entry's, say); "" when it cannot be read.
+std::string LinkTarget(const std::string& path);
+
+// The processes running `executable` (as /proc/PID/exe names it) that `also`, given the
+// process's /proc folder, accepts too; every one when `also` is empty.
+std::vector<pid_t> ProcessesRunning(const std::string& executable,
+                                    const std::function<bool(const std::string& proc_dir)>& also = {});

@@ -2,40 +2,21 @@
 // clipboard and no clipboard manager runs. It copies the picture's targets from Lumiscribe (as a
 // paste does), takes the clipboard over and serves those targets until another client takes
 // the clipboard or the X server ends. It reads nothing else: no environment, no files.
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/clipboard_keeper.h"
 #include "platform/x11/clipboard_keeper/keeper_link.h"
 #include "platform/x11/clipboard_keeper/selection_copy.h"
 #include "platform/x11/clipboard_keeper/selection_serve.h"
 
 namespace {
 
-// The targets worth keeping: PNG holds the exact pixels and every program reads it; BMP and
-// Qt's own name for an image are what the others ask for. The other encodings Lumiscribe
-// offers would each cost seconds and megabytes to make for a large screen.
-constexpr const char* kKept[] = {"image/png", "image/bmp", "application/x-qt-image"};
+// The longest copying the picture from the program may take.
 constexpr auto kCopyTime = std::chrono::seconds(30);
-
-// Out of the terminal's session and its signals, with nothing open on the caller's files.
-void Detach() {
-  setsid();
-  signal(SIGHUP, SIG_IGN);
-  signal(SIGPIPE, SIG_IGN);
-  if (chdir("/") != 0) _exit(1);
-  const int null = open("/dev/null", O_RDWR);
-  if (null >= 0) {
-    for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
-    if (null > 2) close(null);
-  }
-}
 
 std::vector<xcb_atom_t> OfferedTargets(KeeperLink& link, xcb_atom_t clipboard, xcb_timestamp_t time,
                                        std::chrono::steady_clock::time_point deadline) {
@@ -57,7 +38,7 @@ xcb_window_t OwnerOf(KeeperLink& link, xcb_atom_t selection) {
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  Detach();
+  DetachKeeperProcess();
   KeeperLink link(argv[1]);
   if (!link.Ok()) return 1;
   const xcb_atom_t clipboard = link.Atom("CLIPBOARD");
@@ -67,7 +48,7 @@ int main(int argc, char** argv) {
   const auto deadline = std::chrono::steady_clock::now() + kCopyTime;
   const std::vector<xcb_atom_t> offered = OfferedTargets(link, clipboard, time, deadline);
   std::vector<KeptTarget> kept;
-  for (const char* name : kKept) {
+  for (const char* name : kKeptClipboardTypes) {
     const xcb_atom_t target = link.Atom(name);
     if (std::find(offered.begin(), offered.end(), target) == offered.end()) continue;
     if (std::optional<KeptTarget> data = CopyTarget(link, clipboard, target, time, deadline)) kept.push_back(std::move(*data));
