@@ -6,7 +6,8 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 cmake --install "$build" --prefix "$root/usr" >/dev/null
 status=0
-for f in bin/lumiscribe bin/lumiscribe-clipboard-keeper share/applications/lumiscribe.desktop \
+for f in bin/lumiscribe bin/lumiscribe-clipboard-keeper bin/lumiscribe-wayland-clipboard-keeper \
+         share/applications/lumiscribe.desktop \
          share/metainfo/org.lumiscribe.Lumiscribe.metainfo.xml share/man/man1/lumiscribe.1 \
          share/icons/hicolor/scalable/apps/lumiscribe.svg share/icons/hicolor/24x24/apps/lumiscribe.png \
          share/icons/hicolor/48x48/apps/lumiscribe.png share/icons/hicolor/128x128/apps/lumiscribe.png; do
