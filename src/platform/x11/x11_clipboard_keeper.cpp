@@ -22,11 +22,11 @@ bool SelectionHasOwner(xcb_connection_t* c, const char* name) {
 
 }  // namespace
 
-void X11KeepClipboardAfterExit() {
+void X11KeepClipboardAfterExit(ClipboardManager manager) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   xcb_connection_t* c = X11Connection();
   if (!clipboard || !c || !clipboard->ownsClipboard()) return;
-  if (SelectionHasOwner(c, "CLIPBOARD_MANAGER")) return;
+  if (manager == ClipboardManager::Trusted && SelectionHasOwner(c, "CLIPBOARD_MANAGER")) return;
   // The display name is the keeper's one argument.
   const std::string display = X11DisplayName();
   if (display.empty()) return;

@@ -68,7 +68,7 @@ void X11WindowSystem::Capture(TBitmap& dest, QPoint origin, bool wait) {
     std::copy_n(whole.ScanLine(origin.y() + y) + origin.x(), dest.Width(), dest.ScanLine(y));
 }
 
-void X11WindowSystem::KeepClipboardAfterExit() { X11KeepClipboardAfterExit(); }
+void X11WindowSystem::KeepClipboardAfterExit() { X11KeepClipboardAfterExit(ClipboardManager::Trusted); }
 
 bool X11WindowSystem::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
   if (type != "xcb_generic_event_t" || !message) return false;

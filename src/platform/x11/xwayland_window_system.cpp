@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/x11/x11_clipboard_keeper.h"
 #include "platform/x11/x11_transparent_clear.h"
 
 namespace {
@@ -35,3 +36,5 @@ void XWaylandWindowSystem::Capture(TBitmap& dest, QPoint origin, bool wait) {
   if (wait) std::this_thread::sleep_for(kXWaylandShowsHiding);
   read_(dest, origin, ScreenSize());
 }
+
+void XWaylandWindowSystem::KeepClipboardAfterExit() { X11KeepClipboardAfterExit(ClipboardManager::Ignored); }

@@ -20,6 +20,9 @@ class XWaylandWindowSystem : public X11WindowSystem {
   void DetachWindow() override;
   void SetHidden(bool hidden) override;
   void Capture(TBitmap& dest, QPoint origin, bool wait) override;
+  // Our X11 keeper serves the picture after the end, and XWayland hands it on to the session's
+  // own clients for as long as the keeper holds the X clipboard.
+  void KeepClipboardAfterExit() override;
 
  private:
   ScreenReader read_;
