@@ -1,8 +1,8 @@
 // A copied picture outlives its owner in a Wayland session, on a headless sway of the test's own:
 // the Wayland keeper takes the selection over from a native client and serves it byte for byte
-// until another client copies; the program on XWayland leaves its copy to its X11 keeper, whose
-// picture XWayland hands on to native clients. Where there is nothing to keep, nothing stays
-// running.
+// until another client copies; the program on its overlay leaves its copy to that keeper, and on
+// XWayland to its X11 keeper, whose picture XWayland hands on to native clients. Where there is
+// nothing to keep, nothing stays running.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "screen_picture.h"
 #include "support/wait.h"
+#include "sway_desktop.h"
 #include "sway_session.h"
 
 namespace {
@@ -131,8 +133,10 @@ TEST_F(ClipboardKeeperOnSway, KeeperLeavesAtOnceWhenThereIsNoPictureToKeep) {
   }
 }
 
-// The same pasted before and after the program ended, byte for byte; the times for the log.
-void ExpectSamePaste(SwaySession& sway, const std::map<std::string, std::string>& before, const char* source) {
+// After the program ended: the same bytes pasted from `keeper`, byte for byte (the times for the
+// log), one keeper in the session, and it goes when a native client copies.
+void ExpectKeptUntilAnotherCopy(SwaySession& sway, const std::map<std::string, std::string>& before,
+                                const std::string& keeper, const std::string& session, const char* source) {
   for (const auto& [type, bytes] : before) {
     double ms = 0;
     const std::optional<std::string> after = Paste(sway, type, &ms);
@@ -141,6 +145,10 @@ void ExpectSamePaste(SwaySession& sway, const std::map<std::string, std::string>
                                 << " bytes instead of " << bytes.size();
     std::cout << source << ": " << type << " (" << bytes.size() << " bytes) " << ms << " ms\n";
   }
+  EXPECT_EQ(KeepersIn(keeper, session).size(), 1u);
+  CopyText(sway, "text of a native client");
+  EXPECT_TRUE(WaitUntil([&] { return KeepersIn(keeper, session).empty(); }, 2s)) << "the keeper is still there";
+  EXPECT_EQ(Paste(sway, "text/plain").value_or("(none)"), "text of a native client");
 }
 
 // The picture's types as a native client pastes them from the running program.
@@ -156,6 +164,50 @@ std::map<std::string, std::string> PastedPicture(SwaySession& sway, const char* 
     pasted[type] = *bytes;
   }
   return pasted;
+}
+
+// The program natively on sway, its main window an overlay layer surface: it copies with the
+// copy button and ends with the quit button and Yes in its own window.
+class ClipboardOnTheOverlay : public SwayDesktop {
+ protected:
+  void SetUp() override {
+    SwayDesktop::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(ExpectWlClipboard());
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+  }
+
+  void CloseWithYes() {
+    ASSERT_TRUE(sway.Click(kQuitButton.x(), kQuitButton.y()));
+    // The question takes the keyboard as it shows, and Return answers Yes.
+    ASSERT_TRUE(WaitUntil([&] { return sway.KeyTap("Return") && program->WaitExit(200ms); }, 10s))
+        << "Yes did not end the program\n" << program->Log();
+    EXPECT_EQ(program->ExitStatus(), 0);
+  }
+};
+
+TEST_F(ClipboardOnTheOverlay, CopiedPictureIsPastedByteForByteWhileAndAfterTheProgramRuns) {
+  const std::string session = MountNamespace(program->Pid());
+  ASSERT_FALSE(session.empty());
+  ASSERT_TRUE(sway.Click(kCopyButton.x(), kCopyButton.y()));
+  const std::map<std::string, std::string> before = PastedPicture(sway, "from the program");
+  ASSERT_EQ(before.size(), 2u);
+  // The frozen picture, the desktop as it was, pixel for pixel in both encodings.
+  for (const auto& [type, bytes] : before) {
+    const QImage copied = QImage::fromData(QByteArray::fromStdString(bytes)).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(Differences(copied, desktop, {sway.CursorArea()}), "") << type;
+  }
+
+  ASSERT_NO_FATAL_FAILURE(CloseWithYes());
+  ExpectKeptUntilAnotherCopy(sway, before, LUMI_WAYLAND_KEEPER, session, "from the keeper");
+}
+
+TEST_F(ClipboardOnTheOverlay, NothingCopiedLeavesNoKeeper) {
+  const std::string session = MountNamespace(program->Pid());
+  ASSERT_NO_FATAL_FAILURE(CloseWithYes());
+  // The keeper would have started before the program ended.
+  EXPECT_TRUE(KeepersIn(LUMI_WAYLAND_KEEPER, session).empty());
+  EXPECT_FALSE(Paste(sway, "image/png").has_value()) << "a picture is on the clipboard";
 }
 
 // The program on XWayland (the route where the compositor has no layer shell; here asked for by
@@ -208,13 +260,7 @@ TEST_F(ProgramOnXWayland, CopiedPictureIsPastedByNativeClientsAfterTheProgramEnd
   EXPECT_EQ(picture.size(), QSize(SwaySession::kWidth, SwaySession::kHeight)) << "the screen's picture";
 
   ASSERT_NO_FATAL_FAILURE(CloseWithYes());
-  ExpectSamePaste(sway, before, "from the keeper through XWayland");
-  EXPECT_EQ(KeepersIn(LUMI_WAYLAND_X11_KEEPER, session).size(), 1u);
-
-  CopyText(sway, "text of a native client");
-  EXPECT_TRUE(WaitUntil([&] { return KeepersIn(LUMI_WAYLAND_X11_KEEPER, session).empty(); }, 2s))
-      << "the keeper is still there";
-  EXPECT_EQ(Paste(sway, "text/plain").value_or("(none)"), "text of a native client");
+  ExpectKeptUntilAnotherCopy(sway, before, LUMI_WAYLAND_X11_KEEPER, session, "from the keeper through XWayland");
 }
 
 TEST_F(ProgramOnXWayland, NothingCopiedLeavesNoKeeper) {

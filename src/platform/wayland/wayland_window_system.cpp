@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/wayland/wayland_clipboard_keeper.h"
 #include "platform/wayland/wayland_hot_key.h"
 #include "platform/wayland/wayland_key_shape.h"
 #include "platform/wayland/wayland_layer_surface.h"
@@ -113,3 +114,5 @@ void WaylandWindowSystem::Capture(TBitmap& dest, QPoint origin, bool wait) {
   }
   read_(dest, origin, ScreenSize());
 }
+
+void WaylandWindowSystem::KeepClipboardAfterExit() { KeepWaylandClipboard(); }

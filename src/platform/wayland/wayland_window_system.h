@@ -40,8 +40,8 @@ class WaylandWindowSystem : public WindowSystem {
   bool KeyDown(TKey key) override;
   QSize ScreenSize() override;
   void Capture(TBitmap& dest, QPoint origin, bool wait) override;
-  // The Wayland clipboard's keeper is not there yet: the copy ends with the program.
-  void KeepClipboardAfterExit() override {}
+  // Our Wayland keeper serves the copied picture after the end (wayland_clipboard_keeper.h).
+  void KeepClipboardAfterExit() override;
 
  private:
   ScreenReader read_;
