@@ -281,12 +281,6 @@ class DropDownTest : public OwnerDrawComboTest {
     DropDownList* list = Combo()->dropDown();
     return list->viewport()->mapTo(&window_, list->visualRect(list->model()->index(row, 0)).center());
   }
-  static QWidgetList VisibleWindows() {
-    QWidgetList shown;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible()) shown.push_back(w);
-    return shown;
-  }
 };
 
 TEST_F(DropDownTest, OpensAsAChildBelowTheControlAndNoOtherWindowShows) {

@@ -36,6 +36,13 @@ class ToolbarFixture : public testing::Test {
   void DoubleClick(QPoint p) {
     QTest::mouseDClick(window_.windowHandle(), Qt::LeftButton, Qt::NoModifier, InWindow(p));
   }
+  // The windows on screen: only the toolbar's own, whatever else shows inside it.
+  static QWidgetList VisibleWindows() {
+    QWidgetList shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) shown.push_back(w);
+    return shown;
+  }
   // The middle of a control, in panel coordinates.
   static QPoint CentreOf(const TControl& c) {
     return QPoint(static_cast<int>(c.Left()) + c.Width() / 2, static_cast<int>(c.Top()) + c.Height() / 2);

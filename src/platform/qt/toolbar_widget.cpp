@@ -6,6 +6,7 @@
 #include "core/form.h"
 #include "platform/qt/bit_btn.h"
 #include "platform/qt/control_peer.h"
+#include "platform/qt/hint_label.h"
 #include "platform/qt/mouse_mapping.h"
 #include "platform/qt/owner_draw_combo.h"
 #include "platform/qt/speed_button.h"
@@ -29,10 +30,15 @@ ToolbarWidget::ToolbarWidget(TForm1& form, QWidget* parent) : QWidget(parent), f
   cbCOlor_ = new OwnerDrawCombo(form_.cbCOlor, this);
   btnquit_ = new BitBtn(form_.btnquit, QStringLiteral(":/glyphs/btnquit.png"), this);
 
+  hint_ = new HintLabel;
+  for (QWidget* w : std::initializer_list<QWidget*>{this, bbtrans_, btnclr_, btnsave_, btnPen_, cbWidth_, cbCOlor_, btnquit_})
+    hint_->watch(*w);
+
   form_.Panel1.OnStateChange = [this] { syncFromPanel(); };
   // Every change of mode puts another mode button down; the lists' previews follow
   // the mode, so they are drawn again then (the paint runs after the handler).
   auto mode_button_changed = [this](SpeedButton* peer) {
+    if (hint_) hint_->dismiss();  // a hint shown before the change of mode goes with it
     peer->syncFromControl();
     cbWidth_->redrawEntries();
     cbCOlor_->redrawEntries();
@@ -57,11 +63,14 @@ ToolbarWidget::ToolbarWidget(TForm1& form, QWidget* parent) : QWidget(parent), f
 }
 
 ToolbarWidget::~ToolbarWidget() {
+  delete hint_;
   // The form may outlive its peers.
   for (TControl* c : std::initializer_list<TControl*>{&form_.Panel1, &form_.bbtrans, &form_.btnclr, &form_.btnsave,
                                                       &form_.btnPen, &form_.cbWidth, &form_.cbCOlor, &form_.btnquit})
     c->OnStateChange = nullptr;
 }
+
+HintLabel* ToolbarWidget::hint() const { return hint_; }
 
 void ToolbarWidget::syncFromPanel() {
   ShowControlState(*this, form_.Panel1);

@@ -1,6 +1,7 @@
 #pragma once
 // The toolbar panel on screen: shows Panel1 and its controls and passes the user's
 // input to them.
+#include <QPointer>
 #include <QWidget>
 
 class TForm1;
@@ -9,6 +10,7 @@ class QPaintEvent;
 class SpeedButton;
 class OwnerDrawCombo;
 class BitBtn;
+class HintLabel;
 
 class ToolbarWidget : public QWidget {
   Q_OBJECT
@@ -25,6 +27,8 @@ class ToolbarWidget : public QWidget {
   OwnerDrawCombo* cbWidthList() const { return cbWidth_; }
   OwnerDrawCombo* cbCOlorList() const { return cbCOlor_; }
   BitBtn* btnquitButton() const { return btnquit_; }
+  // The hints of the panel and its controls.
+  HintLabel* hint() const;
 
   // Takes Panel1's bounds, colour, hint, visibility and enabled state.
   void syncFromPanel();
@@ -49,5 +53,6 @@ class ToolbarWidget : public QWidget {
   OwnerDrawCombo* cbWidth_ = nullptr;
   OwnerDrawCombo* cbCOlor_ = nullptr;
   BitBtn* btnquit_ = nullptr;
+  QPointer<HintLabel> hint_;  // a child of the window once shown: the window may delete it first
   bool left_held_ = false;  // a left press on the bare surface, until its release
 };
