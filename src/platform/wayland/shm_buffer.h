@@ -22,10 +22,10 @@ class ShmBuffer {
 
   wl_buffer* buffer() const { return buffer_; }
   const void* data() const { return data_; }
-
- private:
+  // No buffer until the next Fit.
   void Release();
 
+ private:
   wl_buffer* buffer_ = nullptr;
   void* data_ = nullptr;
   std::size_t size_ = 0;

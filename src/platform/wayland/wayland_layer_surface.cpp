@@ -84,11 +84,14 @@ WaylandLayerSurface::WaylandLayerSurface(QWidget& window) : window_(window) {
   // Later configures and the end of the surface come in while Qt's loop runs.
   if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance())
     dispatching_ = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, [this] { DispatchPending(); });
+  screen_added_ = QObject::connect(qApp, &QGuiApplication::screenAdded, [this] { TryRoleAgain(); });
 }
 
 WaylandLayerSurface::~WaylandLayerSurface() {
   QObject::disconnect(dispatching_);
+  QObject::disconnect(screen_added_);
   if (frame_) wl_callback_destroy(frame_);
+  clear_.Release();
   if (layer_) zwlr_layer_surface_v1_destroy(layer_);
   if (shell_) {
     if (shell_version_ >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION) {
@@ -157,15 +160,27 @@ void WaylandLayerSurface::OnClosed(void* data, zwlr_layer_surface_v1*) {
 void WaylandLayerSurface::DispatchPending() {
   if (wl_display_dispatch_queue_pending(display_, queue_) < 0 || !closed_) return;
   // The compositor shows the surface no more (its output went away): the window goes on the
-  // output the compositor chooses now, and Qt paints it there afresh.
-  zwlr_layer_surface_v1_destroy(layer_);
+  // output the compositor chooses now, or when an output comes back, and Qt paints it there.
+  DropRole();
+  TryRoleAgain();
+}
+
+void WaylandLayerSurface::DropRole() {
+  closed_ = false;
+  if (layer_) zwlr_layer_surface_v1_destroy(layer_);
   layer_ = nullptr;
+}
+
+void WaylandLayerSurface::TryRoleAgain() {
+  if (layer_) return;
+  // A layer surface is made for a surface without a buffer; Qt's is taken off.
   wl_surface_attach(surface_, nullptr, 0, 0);
   Commit();
   try {
     MakeRole(nullptr);
   } catch (const std::runtime_error&) {
-    return;  // nothing to show on until an output comes back
+    DropRole();  // no output to show on: tried again when Qt sees one come
+    return;
   }
   window_.update();
 }

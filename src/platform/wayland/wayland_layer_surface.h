@@ -58,6 +58,10 @@ class WaylandLayerSurface {
   // Dispatches what has come in on our queue (later configures, closed); called as Qt's event
   // loop goes to sleep.
   void DispatchPending();
+  // The layer surface destroyed.
+  void DropRole();
+  // Where the surface has no role: a new one on the output the compositor chooses.
+  void TryRoleAgain();
   static void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                        std::uint32_t version);
   static void OnGlobalRemove(void*, wl_registry*, std::uint32_t) {}
@@ -83,5 +87,5 @@ class WaylandLayerSurface {
   bool keyboard_ = true;
   wl_callback* frame_ = nullptr;  // the frame callback of our last commit, until done
   ShmBuffer clear_;
-  QMetaObject::Connection dispatching_;
+  QMetaObject::Connection dispatching_, screen_added_;
 };
