@@ -1,6 +1,7 @@
 // The program on its own overlay surface in a sway session: no window of the compositor's tree
-// is ours, browse mode shows the live desktop beneath, which a later snapshot takes, and clicks
-// on it reach the windows beneath; Shift+Tab on the surface steps through the modes.
+// is ours, browse mode shows the live desktop beneath, which a later snapshot takes without the
+// program in it, and clicks on it reach the windows beneath; Shift+Tab on the surface steps
+// through the modes.
 #include "screen_picture.h"
 #include "support/wait.h"
 #include "sway_desktop.h"
@@ -46,6 +47,25 @@ TEST_F(OverlayStart, ShiftTabOnTheSurfaceStepsToBrowseModeWhereClicksReachTheWin
     EXPECT_TRUE(WaitUntil([&] { return sway.FocusedWindow() == name; }, std::chrono::seconds(5)))
         << name << " did not take the focus; " << sway.FocusedWindow() << " has it";
   }
+  EXPECT_TRUE(program->Running()) << program->Log();
+}
+
+TEST_F(OverlayStart, ASnapshotTakenWithInkOnScreenLeavesTheProgramOut) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  // The desktop's picture holds the cursor where it was then.
+  const QRect cursor_before = sway.CursorArea();
+  // A stroke across both windows beneath.
+  ASSERT_TRUE(sway.PointerMove(300, 280));
+  ASSERT_TRUE(sway.PointerPress());
+  for (int x = 340; x <= 900; x += 40) ASSERT_TRUE(sway.PointerMove(x, 280));
+  ASSERT_TRUE(sway.PointerRelease());
+  ASSERT_TRUE(WaitUntil([&] { return sway.Screen().pixel(620, 280) != desktop.pixel(620, 280); },
+                        std::chrono::seconds(5)))
+      << "no stroke showed";
+  // Browse mode and back: the new snapshot is taken with the ink on screen. Left in the picture,
+  // the ink would stay after it is cleared.
+  for (const char* option : {"--browse", "--pen", "--clear"}) ASSERT_TRUE(Tell(option)) << option;
+  EXPECT_EQ(ScreenBecomes(desktop, {cursor_before}), "");
   EXPECT_TRUE(program->Running()) << program->Log();
 }
 
