@@ -6,6 +6,7 @@
 //   shell/        start-up and snapshot, see-through and copy, toolbar
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,6 +174,9 @@ class TForm1 : public TForm {
   void SetFullScreen();
   void GetDesktopImagesub();
   void GetDesktopImage();
+  // The screen into shot as it shows beneath the window, which is out of the way meanwhile and
+  // shows again whatever the reading does.
+  void CaptureBeneathWindow(TBitmap& shot);
   void SetKey();
   void btnQuitClick(TObject* Sender);
 
@@ -204,6 +208,7 @@ class TForm1 : public TForm {
   void cbCOlorDrawItem(TComboBox* Control, int Index, TRect Rect, TOwnerDrawState State);
 
  private:
+  void WithWindowAway(const std::function<void()>& read);
   void FillRecordedPoints();  // fills the record's gaps and restarts it when it is full
 
   // What the display was last composed from (core/surfaces.cpp): while none of it changed

@@ -77,14 +77,23 @@ std::string TForm1::PicturesFolder() {
 
 void TForm1::SavePicture(bool inkOnly) {
   // A held eraser's frame on the display is no part of the picture: then the background
-  // with the ink over it, as the display shows it after the release.
+  // with the ink over it, as the display shows it after the release. In browse mode the
+  // display's background is KeyColor, where the live desktop shows through: the picture is
+  // that desktop, read now, with the ink over it.
   const bool frameShown = LBtnDwn && strokeFrameShown;
+  const bool overLiveDesktop = !inkOnly && IsBrowseMode();
   TBitmap composed;
-  if (!inkOnly && frameShown) {
+  if (overLiveDesktop) {
+    TBitmap desk;
+    desk.SetSize(bmPen->Width(), bmPen->Height());
+    CaptureBeneathWindow(desk);
+    composed.SetSize(bmPen->Width(), bmPen->Height());
+    composed.Canvas().DrawLayers(0, 0, desk, *bmPen);
+  } else if (!inkOnly && frameShown) {
     composed.SetSize(bmBG->Width(), bmBG->Height());
     composed.Canvas().DrawLayers(0, 0, *bmBG, *bmPen);
   }
-  const TBitmap& picture = inkOnly ? *bmPen : frameShown ? composed : Image1.Picture();
+  const TBitmap& picture = inkOnly ? *bmPen : (frameShown || overLiveDesktop) ? composed : Image1.Picture();
   const std::string folder = PicturesFolder();
   const TLocalTime now = desktop_.LocalTime();
   try {

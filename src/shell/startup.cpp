@@ -105,6 +105,14 @@ void TForm1::GetDesktopImagesub() {
 }
 
 void TForm1::GetDesktopImage() {
+  WithWindowAway([this] { GetDesktopImagesub(); });
+}
+
+void TForm1::CaptureBeneathWindow(TBitmap& shot) {
+  WithWindowAway([&] { desktop_.CaptureScreen(shot); });
+}
+
+void TForm1::WithWindowAway(const std::function<void()>& read) {
   SetAlphaBlendValue(0);
   SetAlphaBlend(true);  // fully transparent: out of the way of the capture
   Refresh();
@@ -117,7 +125,7 @@ void TForm1::GetDesktopImage() {
     bmPen->TransparentColor = KeyColor;
   };
   try {
-    GetDesktopImagesub();
+    read();
   } catch (...) {
     restore();
     throw;

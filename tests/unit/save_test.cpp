@@ -144,4 +144,67 @@ TEST_F(SaveTest, AFolderThatIsNotThereIsAFailureToo) {
   EXPECT_TRUE(desktop.written.empty());
 }
 
+// In browse mode the display shows the live desktop wherever there is no ink: a save holds the
+// desktop as it is at the save, with the ink over it, never the see-through KeyColor.
+class SaveInBrowseMode : public SaveTest {
+ protected:
+  void SetUp() override {
+    SaveTest::SetUp();
+    Press(5, 5);
+    Move(40, 30);
+    Release(40, 30);
+    form->bbTransClick(&form->bbtrans);
+    ASSERT_TRUE(form->IsBrowseMode());
+    // The desktop changed since the last snapshot.
+    desktop.screen.SetSize(desktop.screen_width, desktop.screen_height);
+    for (int y = 0; y < desktop.screen.Height(); ++y)
+      for (int x = 0; x < desktop.screen.Width(); ++x) desktop.screen.SetPixel(x, y, TColor(0x102030 + x + 256 * y));
+  }
+  // The desktop with the ink over it, pixel by pixel.
+  void DesktopWithInk(TBitmap& expected) {
+    expected.SetSize(ink().Width(), ink().Height());
+    for (int y = 0; y < ink().Height(); ++y)
+      for (int x = 0; x < ink().Width(); ++x)
+        expected.SetPixel(x, y, ink().Pixel(x, y) == KeyColor ? desktop.screen.Pixel(x, y) : ink().Pixel(x, y));
+  }
+};
+
+TEST_F(SaveInBrowseMode, HoldsTheLiveDesktopReadWithTheWindowAwayAndTheInkOverIt) {
+  bool hidden_at_read = false;
+  desktop.on_capture = [&] {
+    const TWindowTransparency& now = desktop.transparency_log.back();
+    hidden_at_read = now.AlphaBlend && now.AlphaBlendValue == 0;
+  };
+  const int captures = desktop.captures;
+  ASSERT_TRUE(Key(vkS, ssCtrl));
+  ASSERT_EQ(desktop.written.size(), 1u);
+  EXPECT_EQ(desktop.captures, captures + 1);
+  EXPECT_TRUE(hidden_at_read) << "the window was on screen when the desktop was read";
+  TBitmap expected;
+  DesktopWithInk(expected);
+  EXPECT_TRUE(SamePixels(*desktop.written[0].picture, expected));
+  const TWindowTransparency& after = desktop.transparency_log.back();
+  EXPECT_FALSE(after.AlphaBlend && after.AlphaBlendValue == 0) << "the window stayed hidden";
+  EXPECT_TRUE(after.TransparentColor) << "the window is no longer see-through";
+  EXPECT_TRUE(form->IsBrowseMode());
+}
+
+TEST_F(SaveInBrowseMode, TheInkAloneReadsNoDesktop) {
+  const int captures = desktop.captures;
+  ASSERT_TRUE(Key(vkS, ssCtrl | ssShift));
+  ASSERT_EQ(desktop.written.size(), 1u);
+  EXPECT_EQ(desktop.captures, captures);
+  EXPECT_TRUE(SamePixels(*desktop.written[0].picture, ink()));
+}
+
+TEST_F(SaveInBrowseMode, AnUnreadableScreenIsReportedWritesNothingAndTheWindowShowsAgain) {
+  desktop.capture_fails = true;
+  Key(vkS, ssCtrl);
+  EXPECT_EQ(desktop.errors.size(), 1u);
+  EXPECT_TRUE(desktop.written.empty());
+  const TWindowTransparency& after = desktop.transparency_log.back();
+  EXPECT_FALSE(after.AlphaBlend && after.AlphaBlendValue == 0) << "the window stayed hidden";
+  EXPECT_TRUE(after.TransparentColor);
+}
+
 }  // namespace
