@@ -202,6 +202,19 @@ TEST_F(ClipboardOnTheOverlay, CopiedPictureIsPastedByteForByteWhileAndAfterThePr
   ExpectKeptUntilAnotherCopy(sway, before, LUMI_WAYLAND_KEEPER, session, "from the keeper");
 }
 
+TEST_F(ClipboardOnTheOverlay, CopyAskedFromAnotherProcessAfterAnotherClientCopiedTakesTheClipboard) {
+  // No input of ours since the other client's copy: a compositor refuses a selection set with
+  // the serial of an older input event.
+  CopyText(sway, "text of another client");
+  ASSERT_TRUE(Tell("--copy")) << program->Log();
+  const std::map<std::string, std::string> pasted = PastedPicture(sway, "from the program");
+  ASSERT_EQ(pasted.size(), 2u) << "the other client's text stayed on the clipboard";
+  for (const auto& [type, bytes] : pasted) {
+    const QImage copied = QImage::fromData(QByteArray::fromStdString(bytes)).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(Differences(copied, desktop, {sway.CursorArea()}), "") << type;
+  }
+}
+
 TEST_F(ClipboardOnTheOverlay, NothingCopiedLeavesNoKeeper) {
   const std::string session = MountNamespace(program->Pid());
   ASSERT_NO_FATAL_FAILURE(CloseWithYes());

@@ -31,9 +31,10 @@ pid_t StartKeeper(const char* keeper, const std::vector<std::string>& args) {
 
 }  // namespace
 
-void HandClipboardToKeeper(const char* keeper, const std::vector<std::string>& args) {
+void HandClipboardToKeeper(const char* keeper, const std::vector<std::string>& args, std::function<bool()> ours) {
   QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!clipboard || !clipboard->ownsClipboard()) return;
+  if (!ours) ours = [clipboard] { return clipboard && clipboard->ownsClipboard(); };
+  if (!ours()) return;
   const pid_t started = StartKeeper(keeper, args);
   if (started == 0) return;
   // Serve the keeper's requests until it has taken the clipboard (or another program has),
@@ -45,7 +46,7 @@ void HandClipboardToKeeper(const char* keeper, const std::vector<std::string>& a
   QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
     int status = 0;
     const bool keeper_ended = waitpid(started, &status, WNOHANG) != 0;
-    if (!clipboard->ownsClipboard() || keeper_ended || waited.elapsed() > kLongestHandOverMs) loop.quit();
+    if (!ours() || keeper_ended || waited.elapsed() > kLongestHandOverMs) loop.quit();
   });
   poll.start(10);
   loop.exec();

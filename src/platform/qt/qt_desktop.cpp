@@ -173,6 +173,7 @@ void QtDesktop::SetClipboardBitmap(const TBitmap& b) {
   const QImage image = QImage(reinterpret_cast<const uchar*>(b.Bits()), b.Width(), b.Height(),
                               static_cast<qsizetype>(b.Width()) * 4, QImage::Format_RGBX8888)
                            .convertToFormat(QImage::Format_RGB32);
+  if (system_.SetClipboardImage(image)) return;
   clipboard->setImage(image, QClipboard::Clipboard);
   if (!clipboard->ownsClipboard()) throw ClipboardError("(another program kept the clipboard selection)");
 }

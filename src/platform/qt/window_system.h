@@ -3,6 +3,7 @@
 // window system implements it in its own folder below src/platform; the program chooses one
 // at start-up. Where it runs on none of them (the offscreen platform of the tests), Qt's own
 // means stand in (qt_only_window_system.h).
+#include <QImage>
 #include <QPoint>
 #include <QSize>
 #include <functional>
@@ -58,6 +59,9 @@ class WindowSystem {
   // repainted. Throws std::runtime_error when the screen cannot be read.
   virtual void Capture(TBitmap& dest, QPoint origin, bool wait) = 0;
 
+  // Puts the picture on the clipboard where the window system has a way of its own; false when
+  // it has none or that failed, and Qt's clipboard does it.
+  virtual bool SetClipboardImage(const QImage& picture) { return false; }
   // After the event loop has ended: the copied picture stays on the clipboard after the program.
   virtual void KeepClipboardAfterExit() = 0;
 };

@@ -6,10 +6,13 @@
 // KWin); where the compositor does not, it ends at once and the picture goes with the program.
 #include <string>
 
+class WaylandClipboardSource;
+
 // Call after the event loop has ended, before the application object goes. Returns once the
 // keeper holds the clipboard, or at once when there is nothing to keep. Runs Qt's events
-// meanwhile, so that the picture is served to the keeper.
-void KeepWaylandClipboard();
+// meanwhile, so that the picture is served to the keeper. source: where the program's copy
+// went, when not through Qt's clipboard (nullptr: none).
+void KeepWaylandClipboard(const WaylandClipboardSource* source);
 
 // The compositor's socket as libwayland finds it from WAYLAND_DISPLAY (a name in XDG_RUNTIME_DIR,
 // or an absolute path; wayland-0 when unset or empty) and XDG_RUNTIME_DIR, as an absolute path

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/wayland/wayland_clipboard_keeper.h"
+#include "platform/wayland/wayland_clipboard_source.h"
 #include "platform/wayland/wayland_hot_key.h"
 #include "platform/wayland/wayland_key_shape.h"
 #include "platform/wayland/wayland_layer_surface.h"
@@ -115,4 +116,9 @@ void WaylandWindowSystem::Capture(TBitmap& dest, QPoint origin, bool wait) {
   read_(dest, origin, ScreenSize());
 }
 
-void WaylandWindowSystem::KeepClipboardAfterExit() { KeepWaylandClipboard(); }
+bool WaylandWindowSystem::SetClipboardImage(const QImage& picture) {
+  if (!clipboard_) clipboard_ = std::make_unique<WaylandClipboardSource>();
+  return clipboard_->Set(picture);
+}
+
+void WaylandWindowSystem::KeepClipboardAfterExit() { KeepWaylandClipboard(clipboard_.get()); }

@@ -10,6 +10,7 @@
 
 #include "platform/qt/window_system.h"
 
+class WaylandClipboardSource;
 class WaylandHotKey;
 class WaylandLayerSurface;
 
@@ -40,6 +41,8 @@ class WaylandWindowSystem : public WindowSystem {
   bool KeyDown(TKey key) override;
   QSize ScreenSize() override;
   void Capture(TBitmap& dest, QPoint origin, bool wait) override;
+  // Through the compositor's data-control where it has it (wayland_clipboard_source.h).
+  bool SetClipboardImage(const QImage& picture) override;
   // Our Wayland keeper serves the copied picture after the end (wayland_clipboard_keeper.h).
   void KeepClipboardAfterExit() override;
 
@@ -48,5 +51,6 @@ class WaylandWindowSystem : public WindowSystem {
   QPointer<QWidget> window_;
   std::shared_ptr<WaylandLayerSurface> layer_;  // the key shapes hold it weakly
   std::unique_ptr<WaylandHotKey> hot_key_;
+  std::unique_ptr<WaylandClipboardSource> clipboard_;  // from the first copy on
   bool hidden_ = false;
 };

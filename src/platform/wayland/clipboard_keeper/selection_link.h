@@ -37,6 +37,7 @@ class SelectionLink {
   // The seat went: the device says nothing more.
   bool Finished() const { return finished_; }
 
+  wl_display* Display() const { return display_; }
   zwlr_data_control_manager_v1* Manager() const { return manager_; }
   zwlr_data_control_device_v1* Device() const { return device_; }
 
