@@ -35,7 +35,8 @@ std::string Text(QRect r) {
 }  // namespace
 
 void SwayDesktop::SetUp() {
-  const std::string skip = sway.Start(Placed("[app_id=\"foot\"]", kFoot, true) +
+  // The focus moves on clicks only, so that a focus change tells where a click went.
+  const std::string skip = sway.Start("focus_follows_mouse no\n" + Placed("[app_id=\"foot\"]", kFoot, true) +
                                       Placed("[class=\"XTerm\"]", kXterm, false) +
                                       // The program's window where it runs on XWayland.
                                       "for_window [class=\"Lumiscribe\"] floating enable, move position 0 0\n");
@@ -61,6 +62,7 @@ void SwayDesktop::SetUp() {
       << "the terminals did not draw";
   ASSERT_FALSE(SettledScreen().isNull());
   desktop = sway.GrimPicture("desktop.png");
+  desktop_cursor_ = sway.CursorArea();
   ASSERT_FALSE(desktop.isNull()) << "grim took no picture";
 }
 
@@ -93,6 +95,9 @@ std::string SwayDesktop::ScreenBecomes(const QImage& expected, std::vector<QRect
                                        std::chrono::milliseconds timeout) {
   excluded.push_back(kToolbar);
   excluded.push_back(sway.CursorArea());
+  // The headless output draws its cursor into every copy of it, grim's and the program's
+  // snapshots too: where it rested when the desktop's picture was taken, too.
+  excluded.push_back(desktop_cursor_);
   std::string difference = "no picture";
   WaitUntil(
       [&] {
@@ -132,31 +137,42 @@ void SwayDesktop::Stroke(const std::vector<QPoint>& points, e2e::CoreModel& mode
   const TMouseButton b = button == 1 ? mbLeft : button == 3 ? mbRight : mbMiddle;
   const TShiftState held = button == 1 ? ssLeft : button == 3 ? ssRight : ssMiddle;
   const QRect output(0, 0, SwaySession::kWidth, SwaySession::kHeight);
-  // Each step must show before the next is sent, or the program could take two moves as one.
-  // What the step drew lies around its point; the cursor over it is left out.
-  const auto shown = [&](QPoint p) {
-    const QRect around = QRect(p - QPoint(24, 24), QSize(49, 49)) & output;
-    const QImage expected = ToPicture(model.Picture()).copy(around);
+  // Each move must show before the next is sent, or the program could take two moves as one.
+  // What a move drew lies between its point and the one before, less the cursor over it: the
+  // points lie far enough apart (Line's step of 20 or more, rightwards or downwards) that part of
+  // it shows beside the cursor.
+  const auto shown = [&](QPoint from, QPoint to) {
+    const QRect drawn = QRect(from, to).normalized().adjusted(-24, -24, 24, 24) & output;
+    const QImage expected = ToPicture(model.Picture()).copy(drawn);
     std::string difference;
     const bool ok = WaitUntil(
         [&] {
-          difference = Differences(sway.Screen().copy(around), expected, {sway.CursorArea().translated(-around.topLeft())});
+          difference =
+              Differences(sway.Screen().copy(drawn), expected, {sway.CursorArea().translated(-drawn.topLeft())});
           return difference.empty();
         },
         3s, 10ms);
-    EXPECT_TRUE(ok) << "the step at " << p.x() << "," << p.y() << " did not show: " << difference;
+    EXPECT_TRUE(ok) << "the move to " << to.x() << "," << to.y() << " did not show: " << difference;
   };
   ASSERT_TRUE(sway.PointerMove(points[0].x(), points[0].y()));
   ASSERT_TRUE(sway.PointerPress(button));
   model.Down(b, points[0].x(), points[0].y());
-  shown(points[0]);
   for (size_t i = 1; i < points.size(); ++i) {
     ASSERT_TRUE(sway.PointerMove(points[i].x(), points[i].y()));
     model.Move(points[i].x(), points[i].y(), held);
-    shown(points[i]);
+    shown(points[i - 1], points[i]);
   }
   ASSERT_TRUE(sway.PointerRelease(button));
   model.Up(b, points.back().x(), points.back().y());
+}
+
+bool SwayDesktop::ShowsPenMode() {
+  // The swatch list's face shows the chosen swatch in pen mode only; the first is pure blue.
+  const QImage face = sway.Screen().copy(QRect(kColorList - QPoint(24, 10), QSize(48, 20)));
+  for (int y = 0; y < face.height(); ++y)
+    for (int x = 0; x < face.width(); ++x)
+      if ((face.pixel(x, y) & 0xFFFFFFu) == 0x0000FFu) return true;
+  return false;
 }
 
 void SwayDesktop::MoveWindow(const std::string& criteria, QPoint to) {

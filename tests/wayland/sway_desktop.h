@@ -34,17 +34,27 @@ class SwayDesktop : public ::testing::Test {
   // The program again from another process (--next-mode, --copy): true when it ended with 0.
   bool Tell(const std::string& option);
 
-  // Waits until the output, outside the toolbar, the cursor and `excluded`, equals expected;
-  // "" when it does, else the last difference.
+  // Waits until the output, outside the toolbar, the cursor (where it is, and where it was in
+  // the desktop's picture) and `excluded`, equals expected; "" when it does, else the last
+  // difference.
   std::string ScreenBecomes(const QImage& expected, std::vector<QRect> excluded = {},
                             std::chrono::milliseconds timeout = std::chrono::seconds(5));
   // Waits until two pictures of the output in a row agree, and returns the second.
   QImage SettledScreen();
 
   // A press at the first point, moves through the others and a release at the last, each
-  // step shown on screen before the next: the same events go to the model.
+  // move shown on screen before the next: the same events go to the model. The points go
+  // rightwards or downwards, 20 pixels apart or more.
   void Stroke(const std::vector<QPoint>& points, e2e::CoreModel& model, int button = 1);
   static std::vector<QPoint> Line(QPoint a, QPoint b, int step);
+
+  // Whether the compositor's tree holds a window of the program's: it has none when every piece
+  // of it shows inside its overlay surface.
+  bool ProgramHasAWindow() { return !sway.WindowRect("lumiscribe").isNull() || !sway.WindowRect("Lumiscribe").isNull(); }
+
+  // Whether the toolbar shows pen mode: the swatch list shows its (blue) swatch. It shows none
+  // in the other modes, and shows it again once a fresh snapshot is in the picture.
+  bool ShowsPenMode();
 
   // Moves a window beneath (by its sway criteria) so the live desktop changes; waits for it.
   void MoveWindow(const std::string& criteria, QPoint to);
@@ -52,4 +62,7 @@ class SwayDesktop : public ::testing::Test {
   SwaySession sway;
   std::unique_ptr<ChildProcess> foot, xterm, program;
   QImage desktop;  // grim's picture of the desktop before the program started
+
+ private:
+  QRect desktop_cursor_;  // where the cursor lay in that picture
 };

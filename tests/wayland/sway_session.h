@@ -56,9 +56,10 @@ class SwaySession {
   bool Key(const std::string& name, bool down);
   bool KeyTap(const std::string& name) { return Key(name, true) && Key(name, false); }
   QPoint Pointer() const { return pointer_; }
-  // Where a cursor image at the pointer may lie: any cursor of up to 32 x 32 whose hot spot is
-  // within it. The compositor draws the cursor into the output's pictures.
-  QRect CursorArea() const { return QRect(pointer_ - QPoint(32, 32), QSize(64, 64)); }
+  // Where a cursor image at the pointer may lie: any cursor of up to 32 x 32 whose hot spot lies
+  // within 16 pixels of its top-left corner (the pen's at its corner, the eraser's at its centre,
+  // the arrow's near its corner). The compositor draws the cursor into the output's pictures.
+  QRect CursorArea() const { return QRect(pointer_ - QPoint(16, 16), QSize(48, 48)); }
 
   // The focused window's app_id (a native client) or class (an X11 client); "" when no window
   // has the focus, or the tree could not be read.

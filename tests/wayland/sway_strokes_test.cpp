@@ -21,7 +21,7 @@ TEST_F(SwayStrokes, StrokesShowAsTheCoreDrawsThemAndADoubleClickClears) {
   e2e::CoreModel model(ToModelImage(desktop));
 
   // Across both windows beneath, rightwards: the cursor's image lies right of its hot spot.
-  ASSERT_NO_FATAL_FAILURE(Stroke(Line({120, 250}, {900, 330}, 9), model));
+  ASSERT_NO_FATAL_FAILURE(Stroke(Line({120, 250}, {900, 330}, 20), model));
   ASSERT_GT(InkPixels(model.Picture(), {110, 240, 800, 100}, SwatchColor(0)), 1000);
   EXPECT_EQ(ScreenBecomes(ToPicture(model.Picture())), "") << "solid blue stroke";
 
@@ -29,7 +29,7 @@ TEST_F(SwayStrokes, StrokesShowAsTheCoreDrawsThemAndADoubleClickClears) {
   ASSERT_TRUE(sway.Click(700, 600, 3));
   model.Down(mbRight, 700, 600);
   model.Up(mbRight, 700, 600);
-  ASSERT_NO_FATAL_FAILURE(Stroke(Line({400, 200}, {430, 380}, 10), model));
+  ASSERT_NO_FATAL_FAILURE(Stroke(Line({400, 200}, {430, 380}, 20), model));
   EXPECT_EQ(ScreenBecomes(ToPicture(model.Picture())), "") << "erased";
 
   // A double click on the picture clears the ink: the desktop's picture again.
