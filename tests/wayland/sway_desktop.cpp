@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "core/palette.h"
 #include "raster/color.h"
 #include "screen_picture.h"
 #include "support/wait.h"
@@ -164,6 +165,26 @@ void SwayDesktop::Stroke(const std::vector<QPoint>& points, e2e::CoreModel& mode
   }
   ASSERT_TRUE(sway.PointerRelease(button));
   model.Up(b, points.back().x(), points.back().y());
+}
+
+std::optional<QPoint> SwayDesktop::OpenSwatchList(int index) {
+  if (!sway.Click(kColorList.x(), kColorList.y())) return std::nullopt;
+  const auto is = [](QRgb pixel, TColor colour) { return (pixel & 0xFFFFFFu) == ColorToRgb(colour); };
+  // A half-tone entry's bar has its colour on every other pixel; white's shows the key colour.
+  const TColor colour = index == 15 ? KeyColor : SwatchColor(index);
+  // Entry 1's bar is found down the list's centre column: entry 0 may lie over the face.
+  std::optional<QPoint> entry;
+  WaitUntil(
+      [&] {
+        const QImage now = sway.Screen();
+        entry.reset();
+        for (int y = 0; y + 1 < now.height() && !entry; ++y)
+          if (is(now.pixel(kColorList.x(), y), SwatchColor(1)) && is(now.pixel(kColorList.x(), y + 1), SwatchColor(1)))
+            entry = QPoint(kColorList.x(), y + 7 + 20 * (index - 1));
+        return entry && (is(now.pixel(*entry), colour) || is(now.pixel(*entry + QPoint(1, 0)), colour));
+      },
+      5s, 20ms);
+  return entry;
 }
 
 bool SwayDesktop::ShowsPenMode() {

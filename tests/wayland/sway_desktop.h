@@ -9,6 +9,7 @@
 #include <QRect>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ class SwayDesktop : public ::testing::Test {
   // rightwards or downwards, 20 pixels apart or more.
   void Stroke(const std::vector<QPoint>& points, e2e::CoreModel& model, int button = 1);
   static std::vector<QPoint> Line(QPoint a, QPoint b, int step);
+
+  // Opens the swatch list with a click and returns the centre of entry `index` once the open
+  // list shows its entries (20 pixels apart, each a bar of its colour; the list may slide open);
+  // null when it does not.
+  std::optional<QPoint> OpenSwatchList(int index);
 
   // Whether the compositor's tree holds a window of the program's: it has none when every piece
   // of it shows inside its overlay surface.

@@ -11,27 +11,6 @@ using namespace std::chrono_literals;
 
 class SwayPopups : public SwayDesktop {
  protected:
-  // Opens the swatch list with a click and returns the centre of entry `index` once the open
-  // list shows its entries (20 pixels apart, each a bar of its colour; the list may slide open);
-  // null when it does not.
-  std::optional<QPoint> OpenSwatchList(int index) {
-    if (!sway.Click(kColorList.x(), kColorList.y())) return std::nullopt;
-    const auto is = [](QRgb pixel, TColor colour) { return (pixel & 0xFFFFFFu) == ColorToRgb(colour); };
-    // Entry 1's bar is found down the list's centre column: entry 0 may lie over the face.
-    std::optional<QPoint> entry;
-    WaitUntil(
-        [&] {
-          const QImage now = sway.Screen();
-          entry.reset();
-          for (int y = 0; y + 1 < now.height() && !entry; ++y)
-            if (is(now.pixel(kColorList.x(), y), SwatchColor(1)) && is(now.pixel(kColorList.x(), y + 1), SwatchColor(1)))
-              entry = QPoint(kColorList.x(), y + 7 + 20 * (index - 1));
-          return entry && is(now.pixel(*entry), SwatchColor(index));
-        },
-        5s, 20ms);
-    return entry;
-  }
-
   // The pixels of the output that differ from the desktop's picture in r (the cursor left out).
   long DifferentPixels(QRect r) {
     const QImage now = sway.Screen();

@@ -1,5 +1,6 @@
-// Strokes in a sway session, drawn with the session's pointer: the screen shows them exactly
-// as the drawing core draws them over the desktop's picture, and a double click clears them.
+// Strokes in a sway session, drawn with the session's pointer: the screen shows them (solid,
+// half-tone, erased) exactly as the drawing core draws them over the desktop's picture, and a
+// double click clears them.
 #include "core/palette.h"
 #include "screen_picture.h"
 #include "sway_desktop.h"
@@ -16,7 +17,7 @@ long InkPixels(const e2e::Image& picture, QRect r, TColor ink) {
   return n;
 }
 
-TEST_F(SwayStrokes, StrokesShowAsTheCoreDrawsThemAndADoubleClickClears) {
+TEST_F(SwayStrokes, SolidHalfToneAndEraseShowAsTheCoreDrawsThemAndADoubleClickClears) {
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   e2e::CoreModel model(ToModelImage(desktop));
 
@@ -25,11 +26,23 @@ TEST_F(SwayStrokes, StrokesShowAsTheCoreDrawsThemAndADoubleClickClears) {
   ASSERT_GT(InkPixels(model.Picture(), {110, 240, 800, 100}, SwatchColor(0)), 1000);
   EXPECT_EQ(ScreenBecomes(ToPicture(model.Picture())), "") << "solid blue stroke";
 
-  // A right click swaps to the eraser, which crosses the stroke.
-  ASSERT_TRUE(sway.Click(700, 600, 3));
-  model.Down(mbRight, 700, 600);
-  model.Up(mbRight, 700, 600);
-  ASSERT_NO_FATAL_FAILURE(Stroke(Line({400, 200}, {430, 380}, 20), model));
+  // Half-tone red, picked in the list: its gaps are filled at the release.
+  const auto half_tone_red = OpenSwatchList(12);
+  ASSERT_TRUE(half_tone_red) << "the swatch list did not open";
+  ASSERT_TRUE(sway.Click(half_tone_red->x(), half_tone_red->y()));
+  model.Form().cbCOlor.UserSelect(12);
+  ASSERT_EQ(ScreenBecomes(ToPicture(model.Picture())), "") << "the list did not close";
+  ASSERT_NO_FATAL_FAILURE(Stroke(Line({150, 600}, {1100, 640}, 20), model));
+  const long red = InkPixels(model.Picture(), {140, 590, 970, 60}, SwatchColor(12));
+  ASSERT_GT(red, 1000);
+  EXPECT_EQ(ScreenBecomes(ToPicture(model.Picture())), "") << "half-tone stroke";
+
+  // A right click swaps to the eraser, which crosses both strokes.
+  ASSERT_TRUE(sway.Click(700, 750, 3));
+  model.Down(mbRight, 700, 750);
+  model.Up(mbRight, 700, 750);
+  ASSERT_NO_FATAL_FAILURE(Stroke(Line({400, 200}, {430, 700}, 20), model));
+  EXPECT_LT(InkPixels(model.Picture(), {140, 590, 970, 60}, SwatchColor(12)), red);
   EXPECT_EQ(ScreenBecomes(ToPicture(model.Picture())), "") << "erased";
 
   // A double click on the picture clears the ink: the desktop's picture again.
