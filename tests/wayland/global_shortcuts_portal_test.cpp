@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/wayland/wayland_window_system.h"
 #include "private_session_bus.h"
 #include "support/wait.h"
 
@@ -428,6 +429,29 @@ TEST_F(GlobalShortcutsPortalTest, AfterReleaseTheSessionIsClosedAndPressesGoUnre
   portal->Emit(QStringLiteral("Activated"), first_session, QStringLiteral("next-mode"));
   ASSERT_NO_FATAL_FAILURE(BindAndSettle());
   EXPECT_EQ(reported, 0);
+}
+
+// The native overlay's hot key from anywhere: its grab binds Shift+Tab at the session's portal,
+// and each activation comes as the hot key's report; its release closes the session.
+TEST_F(GlobalShortcutsPortalTest, TheOverlaysHotKeyComesFromThePortal) {
+  ASSERT_NO_FATAL_FAILURE(StartPortal());
+  const QByteArray before = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", session.Address().toUtf8());
+  WaylandWindowSystem system([](TBitmap&, QPoint, QSize) {});
+  int pressed = 0;
+  system.reports.hotKeyPressed = [&] { ++pressed; };
+  system.GrabHotKey();
+  qputenv("DBUS_SESSION_BUS_ADDRESS", before);
+  ASSERT_TRUE(PumpUntil([&] { return portal->bind_calls == 1; })) << "nothing was bound";
+  ExpectNextMode(portal->bound);
+  const QString bound_session = portal->session;
+  ASSERT_TRUE(PumpUntil([&] {
+    // Sent again until heard: the grab's answers may still be on their way.
+    if (pressed == 0) portal->Emit(QStringLiteral("Activated"), bound_session, QStringLiteral("next-mode"));
+    return pressed > 0;
+  })) << "the activation was not reported";
+  system.ReleaseHotKey();
+  EXPECT_TRUE(PumpUntil([&] { return portal->closed.contains(bound_session); })) << "the session stayed open";
 }
 
 }  // namespace

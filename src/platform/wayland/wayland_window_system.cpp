@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/qt/global_shortcuts_portal.h"
 #include "platform/wayland/wayland_clipboard_keeper.h"
 #include "platform/wayland/wayland_clipboard_source.h"
 #include "platform/wayland/wayland_hot_key.h"
@@ -56,6 +57,19 @@ void WaylandWindowSystem::AttachWindow(QWidget& window) {
     if (reports.hotKeyPressed) reports.hotKeyPressed();
   });
 }
+
+void WaylandWindowSystem::GrabHotKey() {
+  if (!shortcut_)
+    shortcut_ = std::make_unique<GlobalShortcutsPortal>(
+        GlobalShortcutsPortal::Shortcut{QStringLiteral("next-mode"), QStringLiteral("Next mode"),
+                                        QStringLiteral("SHIFT+Tab")},
+        [this] {
+          if (reports.hotKeyPressed) reports.hotKeyPressed();
+        });
+  shortcut_->Bind();
+}
+
+void WaylandWindowSystem::ReleaseHotKey() { shortcut_.reset(); }
 
 void WaylandWindowSystem::DetachWindow() {
   hot_key_.reset();

@@ -10,6 +10,7 @@
 
 #include "platform/qt/window_system.h"
 
+class GlobalShortcutsPortal;
 class WaylandClipboardSource;
 class WaylandHotKey;
 class WaylandLayerSurface;
@@ -35,9 +36,11 @@ class WaylandWindowSystem : public WindowSystem {
   std::unique_ptr<KeyShape> MakeKeyShape(bool composited) override;
   void SetHidden(bool hidden) override;
   void Activate() override;
-  // No client may grab a key for the whole session: the seam for a global shortcut service.
-  void GrabHotKey() override {}
-  void ReleaseHotKey() override {}
+  // No client may grab a key for the whole session: where the desktop portal offers global
+  // shortcuts (KDE), Shift+Tab is asked for there, and the user may give it another key;
+  // elsewhere nothing happens, and the desktop's binding of `lumiscribe --next-mode` serves.
+  void GrabHotKey() override;
+  void ReleaseHotKey() override;
   bool KeyDown(TKey key) override;
   QSize ScreenSize() override;
   void Capture(TBitmap& dest, QPoint origin, bool wait) override;
@@ -51,6 +54,7 @@ class WaylandWindowSystem : public WindowSystem {
   QPointer<QWidget> window_;
   std::shared_ptr<WaylandLayerSurface> layer_;  // the key shapes hold it weakly
   std::unique_ptr<WaylandHotKey> hot_key_;
+  std::unique_ptr<GlobalShortcutsPortal> shortcut_;
   std::unique_ptr<WaylandClipboardSource> clipboard_;  // from the first copy on
   bool hidden_ = false;
 };
