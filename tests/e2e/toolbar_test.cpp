@@ -109,5 +109,42 @@ TEST_F(ToolbarLists, OpenListsShowTheFormsPreviewsAndAPickChangesThePen) {
   x->Tap(XK_Escape);
 }
 
+class ToolbarHints : public Toolbar {
+ protected:
+  // A viewable window of the program's besides the main one, a tool tip's included.
+  bool OtherWindowShows() {
+    for (Window w : x->WindowsOfPid(program->Process().Pid()))
+      if (x->TopLevel(w) != x->TopLevel(program->MainWindow())) return true;
+    return false;
+  }
+};
+
+// The pointer resting on a button: its hint shows below the pointer, inside the window.
+TEST_F(ToolbarHints, HintShowsInsideTheWindowAndGoesWhenThePointerLeaves) {
+  // Hints show while the window is active: back from browse mode it takes the focus.
+  HotKey();
+  HotKey();
+  ASSERT_TRUE(WaitSeeThrough(true)) << "no browse mode";
+  const long mark = SnapshotMark();
+  HotKey();
+  ASSERT_TRUE(WaitSnapshotAfter(mark)) << "the hot key did not leave browse mode";
+  ASSERT_TRUE(WaitUntil([&] {
+    const Window f = x->Focus();
+    return f != None && f != PointerRoot && x->TopLevel(f) == x->TopLevel(program->MainWindow());
+  })) << "the program did not take the keyboard focus";
+  x->MoveTo(300, 300);
+  const Image before = x->Capture();
+  x->MoveTo(kPenButton.x - 1, kPenButton.y);
+  x->MoveTo(kPenButton.x, kPenButton.y);
+  const Rect below{kPenButton.x - 100, kPanelHeight, 300, 60};
+  std::optional<Rect> hint;
+  ASSERT_TRUE(WaitUntil([&] { return (hint = ChangedOnScreen(before, below)).has_value(); }))
+      << "no hint showed below the pointer";
+  EXPECT_FALSE(OtherWindowShows()) << "the hint showed as a window of its own";
+  EXPECT_GT(hint->w, 20) << "the hint shows only in part";
+  x->MoveTo(300, 300);
+  EXPECT_TRUE(WaitUntil([&] { return !ChangedOnScreen(before, below); })) << "the hint stayed after the pointer left";
+}
+
 }  // namespace
 }  // namespace e2e

@@ -223,11 +223,8 @@ bool E2ETest::PanelAt(int left, int top) {
   return true;
 }
 
-namespace {
-
-// The bounding box of the screen's pixels in area that differ from the same pixels of before.
-std::optional<Rect> ChangedWithin(const XClient& x, const Image& before, Rect area) {
-  const Image now = x.Capture(area);
+std::optional<Rect> E2ETest::ChangedOnScreen(const Image& before, Rect area) {
+  const Image now = x->Capture(area);
   int x0 = area.w, y0 = area.h, x1 = -1, y1 = -1;
   for (int y = 0; y < area.h; ++y)
     for (int px = 0; px < area.w; ++px)
@@ -239,12 +236,10 @@ std::optional<Rect> ChangedWithin(const XClient& x, const Image& before, Rect ar
   return Rect{area.x + x0, area.y + y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-}  // namespace
-
 std::optional<Rect> E2ETest::BoxOnScreen(const Image& before) {
   const int left = std::max(0, W() / 2 - 300), top = std::max(0, H() / 2 - 150);
   const Rect area{left, top, std::min(W(), W() / 2 + 300) - left, std::min(H(), H() / 2 + 150) - top};
-  return ChangedWithin(*x, before, area);
+  return ChangedOnScreen(before, area);
 }
 
 ::testing::AssertionResult E2ETest::WaitBoxWithFocus(const Image& before) {
@@ -270,7 +265,7 @@ std::optional<Rect> E2ETest::ListOnScreen(const Image& before, Point control) {
   const int left = std::max(0, toolbar_.x + control.x - 100), top = std::max(0, toolbar_.y + 29);
   const Rect area{left, top, std::min(W(), toolbar_.x + control.x + 100) - left, H() - top};
   if (area.w <= 0 || area.h <= 0) return std::nullopt;
-  return ChangedWithin(*x, before, area);
+  return ChangedOnScreen(before, area);
 }
 
 std::vector<Point> E2ETest::OpenListEntries(int count, const Image& before) {

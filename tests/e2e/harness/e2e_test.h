@@ -107,6 +107,9 @@ class E2ETest : public ::testing::Test {
   // The centre row of every entry of the swatch list once open, found by the previews of the
   // solid swatches 0..7 along the list's centre column; empty when not found.
   std::vector<Point> OpenListEntries(int count, const Image& before);
+  // The bounding box of the screen's pixels in area that differ from the same pixels of before
+  // (a capture of the whole screen); empty where none do.
+  std::optional<Rect> ChangedOnScreen(const Image& before, Rect area);
   // The closing question or an error box, which shows inside the program's window centred on
   // the screen: the bounding box of what differs, around the screen's centre, from `before` (a
   // capture of the whole screen taken before the box was asked for); empty where nothing does.
