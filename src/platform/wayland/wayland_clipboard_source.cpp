@@ -30,7 +30,11 @@ void WaylandClipboardSource::Drop() {
   transfers_.clear();
   if (source_) zwlr_data_control_source_v1_destroy(source_);
   source_ = nullptr;
-  readable_.reset();
+  // Perhaps from inside the notifier's own signal: it goes later.
+  if (readable_) {
+    readable_->setEnabled(false);
+    readable_.release()->deleteLater();
+  }
   link_.reset();
 }
 
