@@ -185,6 +185,18 @@ TEST_F(InWindowBox, ErrorBoxShowsInsideTheWindowAndReturnCloses) {
   EXPECT_TRUE(seen_);
 }
 
+// Closing a box must not leave the keyboard focus on the next control of the window, the quit
+// button, where a Space typed next would ask to quit.
+TEST_F(InWindowBox, ErrorBoxGivesTheFocusBackToWhereItWas) {
+  ASSERT_EQ(QApplication::focusWidget(), window_.get());
+  WhenOpen([this](ModalBox&) { Type(Qt::Key_Return, QStringLiteral("\r")); });
+  desktop_->ShowError("the screen could not be read", "Lumiscribe");
+  ASSERT_TRUE(seen_);
+  EXPECT_EQ(QApplication::focusWidget(), window_.get());
+  Type(Qt::Key_Space, QStringLiteral(" "));
+  EXPECT_TRUE(log_.empty()) << "Space after the error box pressed the quit button";
+}
+
 // In browse mode the window's shape comes from its pixels: the open question must be among them,
 // or it would show nowhere and take no click there.
 TEST_F(InWindowBox, OpenQuestionInBrowseModeIsPartOfTheShape) {

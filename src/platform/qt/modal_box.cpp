@@ -155,6 +155,7 @@ int ModalBox::exec() {
   int answer = escape_;
   if (loop_) return answer;  // already waiting
   const QPointer<ModalBox> self(this);
+  const QPointer<QWidget> focus_before = QApplication::focusWidget();
   answer_ = &answer;
   OpenBoxes().push_back(this);
   if (host_) {
@@ -180,6 +181,15 @@ int ModalBox::exec() {
   loop_ = nullptr;
   answer_ = nullptr;
   OpenBoxes().removeAll(this);
+  // The focus goes back where it was before the box hides: hiding it with the focus on its
+  // button would hand the focus on to the next control of the window (the quit button, which a
+  // Space typed next would press).
+  if (host_) {
+    if (focus_before && focus_before->isVisible() && focus_before->isEnabled() && !isAncestorOf(focus_before))
+      focus_before->setFocus(Qt::OtherFocusReason);
+    else
+      host_->setFocus(Qt::OtherFocusReason);
+  }
   hide();
   if (shield_) shield_->hide();
   return answer;
