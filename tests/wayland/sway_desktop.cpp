@@ -1,6 +1,7 @@
 #include "sway_desktop.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 
 #include "core/palette.h"

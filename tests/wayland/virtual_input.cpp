@@ -22,7 +22,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <chrono>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
