@@ -50,6 +50,26 @@ TEST_F(OverlayStart, ShiftTabOnTheSurfaceStepsToBrowseModeWhereClicksReachTheWin
   EXPECT_TRUE(program->Running()) << program->Log();
 }
 
+TEST_F(OverlayStart, AQuestionInBrowseModeBorrowsTheKeyboardAndGivesItBack) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_TRUE(Tell("--browse"));
+  // The closing question, asked from elsewhere (the call returns with the answer).
+  const QPoint middle(SwaySession::kWidth / 2, SwaySession::kHeight / 2);
+  const QImage before_question = sway.Screen();
+  auto quit = sway.Run({LUMI_WAYLAND_PROGRAM, "--quit"}, sway.File("quit.log"));
+  ASSERT_TRUE(WaitUntil([&] { return sway.Screen().pixel(middle) != before_question.pixel(middle); },
+                        std::chrono::seconds(5)))
+      << "no question showed";
+  // Its keys reach it: Escape is No.
+  ASSERT_TRUE(sway.KeyTap("Escape"));
+  ASSERT_TRUE(quit->WaitExit(std::chrono::seconds(5))) << "the question did not take Escape";
+  EXPECT_TRUE(program->Running());
+  // Still browse mode: a click on the window beneath gives it the keyboard.
+  ASSERT_TRUE(sway.Click(kFoot.center().x(), kFoot.center().y()));
+  EXPECT_TRUE(WaitUntil([&] { return sway.FocusedWindow() == "foot"; }, std::chrono::seconds(5)))
+      << "the overlay kept the keyboard; " << sway.FocusedWindow() << " has the focus";
+}
+
 TEST_F(OverlayStart, ASnapshotTakenWithInkOnScreenLeavesTheProgramOut) {
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   // The desktop's picture holds the cursor where it was then.

@@ -12,6 +12,7 @@
 #include "platform/qt/global_shortcuts_portal.h"
 #include "platform/wayland/wayland_clipboard_keeper.h"
 #include "platform/wayland/wayland_clipboard_source.h"
+#include "platform/qt/modal_box.h"
 #include "platform/wayland/wayland_hot_key.h"
 #include "platform/wayland/wayland_key_shape.h"
 #include "platform/wayland/wayland_layer_surface.h"
@@ -21,6 +22,9 @@ namespace {
 // How long the compositor may take to show our clear buffer before the picture is taken anyway:
 // it shows it at its next frame.
 constexpr std::chrono::milliseconds kHidingShows{250};
+
+// How often a box that borrowed the keyboard is looked for.
+constexpr std::chrono::milliseconds kBoxWatch{100};
 
 QtMessageHandler previous_handler = nullptr;
 
@@ -41,7 +45,10 @@ void PrepareQtForOverlay() {
   previous_handler = qInstallMessageHandler(QuietAboutShell);
 }
 
-WaylandWindowSystem::WaylandWindowSystem(ScreenReader read) : read_(std::move(read)) {}
+WaylandWindowSystem::WaylandWindowSystem(ScreenReader read) : read_(std::move(read)) {
+  box_watch_.setInterval(kBoxWatch);
+  QObject::connect(&box_watch_, &QTimer::timeout, [this] { ReturnKeyboardAfterBoxes(); });
+}
 
 WaylandWindowSystem::~WaylandWindowSystem() = default;
 
@@ -79,13 +86,18 @@ void WaylandWindowSystem::DetachWindow() {
 
 std::unique_ptr<KeyShape> WaylandWindowSystem::MakeKeyShape(bool) {
   const std::weak_ptr<WaylandLayerSurface> layer = layer_;
+  // (The window system outlives the window and its shapes.)
   return std::make_unique<WaylandKeyShape>(WaylandKeyShape::Surface{
       [layer](const std::vector<ShapeRect>* rects) {
         if (const auto surface = layer.lock()) surface->SetInputRegion(rects);
       },
-      [layer](bool take) {
-        if (const auto surface = layer.lock()) surface->TakeKeyboard(take);
-      }});
+      [this](bool take) { ShapeTakesKeyboard(take); }});
+}
+
+void WaylandWindowSystem::ShapeTakesKeyboard(bool take) {
+  shape_in_force_ = !take;
+  if (!layer_ || (!take && box_watch_.isActive())) return;  // lent to a box meanwhile
+  layer_->TakeKeyboard(take);
 }
 
 void WaylandWindowSystem::SetHidden(bool hidden) {
@@ -102,8 +114,19 @@ void WaylandWindowSystem::SetHidden(bool hidden) {
   if (window_) window_->update();
 }
 
+// The keyboard is ours until the key shape gives it up. In browse mode a question or an error
+// box asks for it: lent for as long as a box waits, or the windows beneath would never get it
+// back (no click on them takes it from an exclusive layer).
 void WaylandWindowSystem::Activate() {
-  if (layer_) layer_->TakeKeyboard(true);
+  if (!layer_) return;
+  layer_->TakeKeyboard(true);
+  if (shape_in_force_) box_watch_.start();
+}
+
+void WaylandWindowSystem::ReturnKeyboardAfterBoxes() {
+  if (window_ && ModalBox::openIn(window_)) return;
+  box_watch_.stop();
+  if (shape_in_force_ && layer_) layer_->TakeKeyboard(false);
 }
 
 bool WaylandWindowSystem::KeyDown(TKey key) {

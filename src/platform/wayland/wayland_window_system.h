@@ -4,6 +4,7 @@
 // no shell integration for Qt (PrepareQtForOverlay). Every piece of the interface is drawn
 // inside that window: a window of Qt's own would get no role and never show.
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -57,4 +58,12 @@ class WaylandWindowSystem : public WindowSystem {
   std::unique_ptr<GlobalShortcutsPortal> shortcut_;
   std::unique_ptr<WaylandClipboardSource> clipboard_;  // from the first copy on
   bool hidden_ = false;
+
+  // The key shape's say over the keyboard: browse mode's shape in force gives it up.
+  void ShapeTakesKeyboard(bool take);
+  // After Activate in browse mode: the keyboard comes back to the windows beneath once no box
+  // of the window waits for an answer.
+  void ReturnKeyboardAfterBoxes();
+  bool shape_in_force_ = false;
+  QTimer box_watch_;
 };
