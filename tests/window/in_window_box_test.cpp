@@ -231,3 +231,39 @@ TEST_F(InWindowBox, OpenQuestionInBrowseModeIsPartOfTheShape) {
 }
 
 }  // namespace
+
+namespace {
+
+// A failure just before the window first shows (the snapshot at start) is reported in the window,
+// which shows with the box rather than leave it waiting unseen.
+TEST(InWindowBoxBeforeShow, ErrorBeforeTheWindowFirstShowsShowsTheWindowWithIt) {
+  FakeDesktop fake;
+  TForm1 form{fake};
+  form.SetBounds(0, 0, 300, 200);
+  form.Image1.SetBounds(0, 0, 300, 200);
+  QtOnlyWindowSystem system;
+  MainWindow window(form, system);
+  QtDesktop desktop(system);
+  desktop.attachWindow(&window);
+  ASSERT_FALSE(window.isVisible());
+  bool window_shown = false, seen = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    ModalBox* box = ModalBox::openIn(&window);
+    if (!box || !box->isVisible()) return;
+    poll.stop();
+    seen = true;
+    window_shown = window.isVisible();
+    box->buttons().front()->click();
+  });
+  poll.start(5);
+  // A box that never shows is answered after a while, so that the test ends.
+  QTimer::singleShot(3000, &poll, [&] {
+    if (ModalBox* box = ModalBox::openIn(&window)) box->done(0);
+  });
+  desktop.ShowError("the screen could not be read", "Lumiscribe");
+  EXPECT_TRUE(seen) << "the box never showed";
+  EXPECT_TRUE(window_shown) << "the box showed in a window not shown";
+}
+
+}  // namespace

@@ -52,8 +52,8 @@ class Program {
   // may_overhang at least (under a fractional scale factor it can reach a pixel beyond).
   bool WaitForMainWindow(std::chrono::milliseconds timeout, bool may_overhang = false);
   Window MainWindow() const { return main_; }
-  // A viewable window of the program other than the main one and its tooltips (a dialog,
-  // a list popup).
+  // A viewable window of the program other than the main one and its tooltips. None is
+  // expected: the question, the error box and the open lists all show inside the main window.
   std::optional<Window> OtherWindow() const;
 
  private:
