@@ -295,6 +295,18 @@ TEST_F(DropDownTest, OpensAsAChildBelowTheControlAndNoOtherWindowShows) {
   EXPECT_EQ(QApplication::focusWidget(), list) << "the open list does not have the keyboard";
 }
 
+// A toolbar dropped at the window's lower edge: the list opens above the control, whole.
+TEST_F(DropDownTest, OpensAboveTheControlWhereTheWindowEndsBelowIt) {
+  form_.Panel1.SetBounds(0, window_.height() - 31, 265, 31);
+  Combo()->showPopup();
+  DropDownList* list = Combo()->dropDown();
+  ASSERT_TRUE(list->isVisible());
+  EXPECT_EQ(list->geometry().bottom() + 1, Combo()->mapTo(&window_, QPoint()).y());
+  EXPECT_TRUE(window_.rect().contains(list->geometry())) << "the list does not lie wholly inside the window";
+  for (int row = 0; row < Combo()->count(); ++row)
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0)))) << row;
+}
+
 TEST_F(DropDownTest, KeysMoveOverTheEntriesReturnPicksEscapeKeepsTheSelection) {
   struct Case {
     const char* name;
