@@ -1,10 +1,12 @@
 // The width and swatch lists: who fires OnChange, and that every entry shows exactly
 // what the form draws.
 #include "platform/qt/owner_draw_combo.h"
+#include "platform/qt/bit_btn.h"
 #include "platform/qt/drop_down_list.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <functional>
 
 #include "toolbar_fixture.h"
 
@@ -350,6 +352,28 @@ TEST_F(DropDownTest, PressBesideTheOpenListClosesItWithNothingChanged) {
   QTest::mouseClick(window_.windowHandle(), Qt::LeftButton, Qt::NoModifier, other);
   EXPECT_FALSE(Combo()->dropDown()->isVisible());
   EXPECT_FALSE(toolbar_->cbWidthList()->dropDown()->isVisible()) << "the press beside the list went on";
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(form_.cbCOlor.ItemIndex(), 2);
+}
+
+// Something else taking the keyboard (a question asked from elsewhere) or the window's size
+// changing closes the open list, with nothing picked.
+TEST_F(DropDownTest, FocusTakenElsewhereOrTheWindowResizedClosesTheList) {
+  const struct {
+    const char* name;
+    std::function<void()> act;
+  } cases[] = {
+      {"focus", [this] { toolbar_->btnquitButton()->setFocus(Qt::OtherFocusReason); }},
+      {"resize", [this] { window_.resize(window_.width() + 10, window_.height()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Combo()->showPopup();
+    ASSERT_TRUE(Combo()->dropDown()->isVisible());
+    c.act();
+    QApplication::processEvents();
+    EXPECT_FALSE(Combo()->dropDown()->isVisible()) << "the list stayed open";
+  }
   EXPECT_TRUE(log_.empty());
   EXPECT_EQ(form_.cbCOlor.ItemIndex(), 2);
 }

@@ -78,8 +78,11 @@ bool DropDownList::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
       if (mine) return false;
-      // Anywhere else: the list closes and the press does nothing more.
+      // Anywhere else: the list closes and the press does nothing more, not even move the
+      // focus (the toolkit gave it to the pressed widget already).
       close();
+      if (focus_before_ && focus_before_->isEnabled() && focus_before_->isVisible())
+        focus_before_->setFocus(Qt::PopupFocusReason);
       return true;
     case QEvent::MouseMove: {
       // A press on the control dragged over the list: the entry under the pointer lights up.
@@ -99,6 +102,7 @@ bool DropDownList::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ToolTip:
       return !mine;  // no hint over the window while the list is open
     case QEvent::WindowDeactivate:
+    case QEvent::Resize:  // the window follows a changed screen: the list's place is gone
       if (widget == combo_.window()) close();
       return false;
     default:
@@ -129,4 +133,10 @@ void DropDownList::mouseMoveEvent(QMouseEvent* event) {
   const QModelIndex index = indexAt(event->position().toPoint());
   if (index.isValid() && index != currentIndex()) setCurrentIndex(index);
   QListView::mouseMoveEvent(event);
+}
+
+void DropDownList::focusOutEvent(QFocusEvent* event) {
+  QListView::focusOutEvent(event);
+  // A press moves the focus before it arrives: the press itself closes the list.
+  if (event->reason() != Qt::MouseFocusReason && isVisible() && !hasFocus()) close();
 }

@@ -30,6 +30,9 @@ class DropDownList : public QListView {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  // The focus taken by something else (a box asking a question) closes the list, as the
+  // toolkit's popup closes when it loses the keyboard.
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   // The row under a point on the screen, or -1.
