@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -50,6 +51,21 @@ T* WrapOnQueue(T* proxy, wl_event_queue* queue) {
   auto* wrapper = static_cast<T*>(wl_proxy_create_wrapper(proxy));
   if (wrapper) wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
   return wrapper;
+}
+
+// A rectangle of the window's pixels in the surface's own units, which the compositor scales
+// by the output's scale: every pixel it touches, whole.
+struct SurfaceRect {
+  std::int32_t x, y, width, height;
+};
+
+SurfaceRect InSurface(const ShapeRect& r, qreal scale) {
+  if (scale == 1) return {r.x, r.y, r.width, r.height};
+  const auto x0 = static_cast<std::int32_t>(std::floor(r.x / scale));
+  const auto y0 = static_cast<std::int32_t>(std::floor(r.y / scale));
+  const auto x1 = static_cast<std::int32_t>(std::ceil((r.x + r.width) / scale));
+  const auto y1 = static_cast<std::int32_t>(std::ceil((r.y + r.height) / scale));
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 void OnSynced(void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }
@@ -208,8 +224,9 @@ void WaylandLayerSurface::SetInputRegion(const std::vector<ShapeRect>* rects) {
   }
   wl_region* region = wl_compositor_create_region(compositor_);
   const Clock::time_point deadline = Clock::now() + kSendDeadline;
+  const qreal scale = window_.devicePixelRatioF();
   for (std::size_t i = 0; i < rects->size(); ++i) {
-    const ShapeRect& r = (*rects)[i];
+    const SurfaceRect r = InSurface((*rects)[i], scale);
     wl_region_add(region, r.x, r.y, r.width, r.height);
     if ((i + 1) % kRectanglesPerFlush == 0 && !FlushWithin(display_, deadline)) break;
   }
@@ -219,8 +236,10 @@ void WaylandLayerSurface::SetInputRegion(const std::vector<ShapeRect>* rects) {
 }
 
 void WaylandLayerSurface::ShowClear() {
-  const QSize size = configured_.isEmpty() ? window_.size() * window_.devicePixelRatioF() : configured_;
-  ShmLayout layout{WL_SHM_FORMAT_ARGB8888, size.width(), size.height(), 4 * size.width()};
+  // The surface's size, and the buffer's in the buffer scale Qt gave the surface.
+  const QSize size = configured_.isEmpty() ? window_.size() : configured_;
+  const QSize pixels = size * window_.devicePixelRatioF();
+  ShmLayout layout{WL_SHM_FORMAT_ARGB8888, pixels.width(), pixels.height(), 4 * pixels.width()};
   if (std::string why; !clear_.Fit(shm_, layout, why)) return;
   wl_surface_attach(surface_, clear_.buffer(), 0, 0);
   wl_surface_damage(surface_, 0, 0, size.width(), size.height());

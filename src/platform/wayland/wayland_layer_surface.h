@@ -39,8 +39,9 @@ class WaylandLayerSurface {
 
   // Whether the surface takes the keyboard (exclusively) or never; from the next commit.
   void TakeKeyboard(bool take);
-  // Where the surface takes pointer input: the rectangles (surface pixels), or everywhere for
-  // nullptr; committed at once. Sent in pieces, the socket flushed as it fills.
+  // Where the surface takes pointer input: the rectangles (the window's device pixels, brought to
+  // the surface's units on a scaled output), or everywhere for nullptr; committed at once. Sent
+  // in pieces, the socket flushed as it fills.
   void SetInputRegion(const std::vector<ShapeRect>* rects);
   // Shows a clear buffer of ours instead of Qt's picture, committed at once. Qt's next paint
   // shows its picture again.
