@@ -19,6 +19,7 @@ class BrowseQuestion : public DeskTest {
 
 TEST_P(BrowseQuestion, QuestionShowsAndTakesClicksOverTheLiveDesktop) {
   ASSERT_NO_FATAL_FAILURE(Browse());
+  ASSERT_NO_FATAL_FAILURE(ScreenCaughtUp());  // the desktop repainted where it shows through
   const Image before = x->Capture();
   ClickPanel(kQuitButton);
   ASSERT_TRUE(WaitBoxWithFocus(before)) << "the quit button in browse mode asked nothing";

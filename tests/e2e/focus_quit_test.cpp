@@ -62,6 +62,7 @@ TEST_P(FocusQuit, SpaceOrReturnAfterTheRoadAsksNothing) {
   ASSERT_NO_FATAL_FAILURE(GetParam().steps(*this));
   // Typed with the pointer over the picture, where the keys go without a window manager too.
   x->MoveTo(600, 400);
+  ASSERT_NO_FATAL_FAILURE(ScreenCaughtUp());  // the desktop repainted where it shows through
   const Image before_keys = x->Capture();
   x->Tap(XK_space);
   x->Tap(XK_Return);

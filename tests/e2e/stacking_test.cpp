@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "harness/e2e_test.h"
+#include "harness/fixture_pattern.h"
 // After GoogleTest: Xlib defines None.
 #include "harness/client_window.h"
 
@@ -58,8 +59,10 @@ TEST_F(Stacking, CirculatedWindowsMustNotStayAboveTheWindow) {
 }
 
 TEST_F(Stacking, ClosingQuestionMustStayAboveTheWindowWhenItRaisesItself) {
-  // The question shows inside the window: on top with it.
-  const Image before = x->Capture();
+  // The question shows inside the window: on top with it. What the window shows without it is
+  // the snapshot taken before the other window mapped (a capture now could still hold the other
+  // window's place unpainted).
+  const Image before = FixtureImage(1, W(), H());
   ClickPanel(kQuitButton);
   ASSERT_TRUE(WaitBoxWithFocus(before)) << "no question";
   ASSERT_TRUE(WaitUntil([&] { return Topmost() == x->TopLevel(program->MainWindow()); })) << "the question is not on top";
