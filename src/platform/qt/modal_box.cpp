@@ -50,11 +50,6 @@ QChar Mnemonic(const QString& text) {
   return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toUpper() : QChar();
 }
 
-QList<ModalBox*>& OpenBoxes() {
-  static QList<ModalBox*> boxes;  // in the order opened
-  return boxes;
-}
-
 }  // namespace
 
 ModalBox::ModalBox(QWidget* host, Icon icon, const QString& caption, const QString& text, const QStringList& buttons,
@@ -123,7 +118,6 @@ ModalBox::ModalBox(QWidget* host, Icon icon, const QString& caption, const QStri
 }
 
 ModalBox::~ModalBox() {
-  OpenBoxes().removeAll(this);
   if (loop_) loop_->exit();
   delete shield_;
 }
@@ -137,9 +131,16 @@ QPushButton* ModalBox::defaultButton() const {
 }
 
 ModalBox* ModalBox::openIn(const QWidget* host) {
-  const QList<ModalBox*>& boxes = OpenBoxes();
+  // A host's children lie bottom to top, and each box is raised as it opens: the last one
+  // waiting is the last opened.
+  const QList<ModalBox*> boxes = host ? host->findChildren<ModalBox*>(Qt::FindDirectChildrenOnly) : [] {
+    QList<ModalBox*> own;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<ModalBox*>(w)) own.push_back(box);
+    return own;
+  }();
   for (auto it = boxes.rbegin(); it != boxes.rend(); ++it)
-    if ((*it)->host_ == host) return *it;
+    if ((*it)->loop_) return *it;
   return nullptr;
 }
 
@@ -157,7 +158,6 @@ int ModalBox::exec() {
   const QPointer<ModalBox> self(this);
   const QPointer<QWidget> focus_before = QApplication::focusWidget();
   answer_ = &answer;
-  OpenBoxes().push_back(this);
   if (host_) {
     // A window not shown yet (a failure just before it first shows) shows now, with the box.
     if (!host_->isVisible()) host_->show();
@@ -180,7 +180,6 @@ int ModalBox::exec() {
   if (!self) return answer;  // the host went, and the box with it
   loop_ = nullptr;
   answer_ = nullptr;
-  OpenBoxes().removeAll(this);
   // The focus goes back where it was before the box hides: hiding it with the focus on its
   // button would hand the focus on to the next control of the window (the quit button, which a
   // Space typed next would press).
