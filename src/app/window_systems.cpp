@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/qt/kwin_screenshot.h"
 #include "platform/qt/portal_screenshot.h"
 #include "platform/qt/qt_only_window_system.h"
 #include "platform/wayland/screencopy_capture.h"
@@ -25,13 +26,17 @@ bool Offers(const SessionFacts& session, std::string_view interface) {
 std::unique_ptr<WindowSystem> MakeX11(const SessionFacts&) { return std::make_unique<X11WindowSystem>(); }
 
 // A Wayland client gets no pixels of other clients' windows: the compositor hands them out, by
-// copying its output for us where it offers that (13-21 ms on sway), else through the desktop
-// portal (about 100 ms).
+// copying its output for us where it offers that (13-21 ms on sway), by KWin's own screenshot
+// service on KDE Plasma (76-107 ms), else through the desktop portal (about 100 ms).
 template <class System>
 std::unique_ptr<WindowSystem> MakeWithCompositorsPicture(const SessionFacts& session) {
   if (Offers(session, "zwlr_screencopy_manager_v1"))
     return std::make_unique<System>(
         [copy = std::make_shared<ScreencopyCapture>()](TBitmap& dest, QPoint, QSize) { copy->Capture(dest); });
+  if (KWinScreenshot::Offered())
+    return std::make_unique<System>([kwin = std::make_shared<KWinScreenshot>()](TBitmap& dest, QPoint origin, QSize) {
+      kwin->Capture(dest, origin);
+    });
   return std::make_unique<System>(
       [portal = std::make_shared<PortalScreenshot>()](TBitmap& dest, QPoint origin, QSize screen) {
         portal->Capture(dest, origin, screen);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/qt/picture_into_bitmap.h"
 #include "platform/qt/portal_names.h"
 
 namespace {
@@ -195,11 +196,7 @@ void PortalScreenshot::Capture(TBitmap& dest, QPoint origin, QSize screen) const
              .arg(height)
              .arg(origin.x())
              .arg(origin.y()));
-  // RGBX8888 lies in memory as R, G, B, 0xFF: the surface's 0xFFBBGGRR.
-  for (int y = 0; y < height; ++y) {
-    const auto* from = reinterpret_cast<const TPixel*>(part.constScanLine(y));
-    std::transform(from, from + width, dest.ScanLine(y), [](TPixel p) { return ToPixel(ToColor(p)); });
-  }
+  FillFromPicture(part, dest);
 }
 
 #include "portal_screenshot.moc"
