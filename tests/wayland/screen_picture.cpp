@@ -3,6 +3,7 @@
 #include <QColor>
 
 #include "raster/color.h"
+#include "support/wait.h"
 
 std::string Differences(const QImage& a, const QImage& b, const std::vector<QRect>& excluded) {
   if (a.size() != b.size())
@@ -41,6 +42,42 @@ QImage ToPicture(const e2e::Image& image) {
   for (int y = 0; y < image.height; ++y) {
     auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
     for (int x = 0; x < image.width; ++x) row[x] = 0xFF000000u | ColorToRgb(image.At(x, y));
+  }
+  return picture;
+}
+
+std::string PictureBecomes(const std::function<QImage()>& screen, const QImage& expected,
+                           const std::vector<QRect>& excluded, std::chrono::milliseconds timeout) {
+  std::string difference = "no picture";
+  WaitUntil(
+      [&] {
+        const QImage now = screen();
+        if (now.isNull()) return false;
+        difference = Differences(now, expected, excluded);
+        return difference.empty();
+      },
+      timeout, std::chrono::milliseconds(20));
+  return difference;
+}
+
+QImage SettledPicture(const std::function<QImage()>& screen) {
+  QImage last, now;
+  const bool settled = WaitUntil(
+      [&] {
+        now = screen();
+        const bool same = !now.isNull() && now == last;
+        last = now;
+        return same;
+      },
+      std::chrono::seconds(10), std::chrono::milliseconds(50));
+  return settled ? now : QImage();
+}
+
+QImage ToPicture(const TBitmap& surface) {
+  QImage picture(surface.Width(), surface.Height(), QImage::Format_RGB32);
+  for (int y = 0; y < surface.Height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < surface.Width(); ++x) row[x] = 0xFF000000u | ColorToRgb(ToColor(surface.ScanLine(y)[x]));
   }
   return picture;
 }

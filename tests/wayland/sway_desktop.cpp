@@ -100,30 +100,13 @@ std::string SwayDesktop::ScreenBecomes(const QImage& expected, std::vector<QRect
   // The headless output draws its cursor into every copy of it, grim's and the program's
   // snapshots too: where it rested when the desktop's picture was taken, too.
   excluded.push_back(desktop_cursor_);
-  std::string difference = "no picture";
-  WaitUntil(
-      [&] {
-        const QImage now = sway.Screen();
-        if (now.isNull()) return false;
-        difference = Differences(now, expected, excluded);
-        return difference.empty();
-      },
-      timeout, 20ms);
-  return difference;
+  return PictureBecomes([&] { return sway.Screen(); }, expected, excluded, timeout);
 }
 
 QImage SwayDesktop::SettledScreen() {
-  QImage last, now;
-  const bool settled = WaitUntil(
-      [&] {
-        now = sway.Screen();
-        const bool same = !now.isNull() && now == last;
-        last = now;
-        return same;
-      },
-      10s, 50ms);
-  EXPECT_TRUE(settled) << "the screen never settled";
-  return settled ? now : QImage();
+  const QImage settled = SettledPicture([&] { return sway.Screen(); });
+  EXPECT_FALSE(settled.isNull()) << "the screen never settled";
+  return settled;
 }
 
 std::vector<QPoint> SwayDesktop::Line(QPoint a, QPoint b, int step) {

@@ -1,8 +1,6 @@
 #include "sway_session.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 #include <stdexcept>
 
 #include "platform/wayland/screencopy_capture.h"
+#include "screen_picture.h"
 #include "support/wait.h"
 
 namespace {
@@ -80,9 +79,8 @@ SwaySession::SwaySession() = default;
 
 SwaySession::~SwaySession() {
   screencopy_.reset();
+  input_.Stop();
   while (!services_.empty()) services_.pop_back();
-  for (const int fd : {input_commands_, input_answers_})
-    if (fd >= 0) close(fd);
   // unshare waits out SIGTERM for its child; the holder's own end lets it go at once.
   if (!holder_pid_.empty()) kill(std::stoi(holder_pid_), SIGTERM);
   holder_.reset();
@@ -135,82 +133,32 @@ QImage SwaySession::Screen() {
     ADD_FAILURE() << "no copy of the output: " << error.what();
     return QImage();
   }
-  QImage picture(kWidth, kHeight, QImage::Format_RGB32);
-  for (int y = 0; y < kHeight; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-    for (int x = 0; x < kWidth; ++x) row[x] = 0xFF000000u | ColorToRgb(ToColor(shot.ScanLine(y)[x]));
-  }
-  return picture;
+  return ToPicture(shot);
 }
 
-// The input client answers every command once the compositor has it, so a command never
-// overtakes the one before it, and a test's next look at the screen follows its input.
 bool SwaySession::StartInput() {
-  const std::string commands = File("input-commands"), answers = File("input-answers");
-  if (mkfifo(commands.c_str(), 0600) != 0 || mkfifo(answers.c_str(), 0600) != 0) {
-    ADD_FAILURE() << "cannot make the input client's FIFOs";
-    return false;
-  }
-  // Held open for reading and writing, neither end waits for the other to open.
-  input_commands_ = open(commands.c_str(), O_RDWR | O_CLOEXEC);
-  input_answers_ = open(answers.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-  services_.push_back(Run({LUMI_WAYLAND_INPUT, commands, answers}, File("input.log")));
-  const std::string ready = InputAnswer(10s);
-  if (ready != "ok") {
-    ADD_FAILURE() << "the session's pointer and keyboard did not come up: " << ready << "\n" << services_.back()->Log();
-    return false;
-  }
+  const bool up = input_.Start(File("input-commands"), File("input-answers"),
+                               [&](const std::string& commands, const std::string& answers) {
+                                 return Run({LUMI_WAYLAND_INPUT, commands, answers}, File("input.log"));
+                               });
   // The compositor draws a cursor as soon as there is a pointer: in the output's corner, it
   // covers least.
-  return PointerMove(pointer_.x(), pointer_.y());
-}
-
-std::string SwaySession::InputAnswer(std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    if (const size_t end = input_pending_.find('\n'); end != std::string::npos) {
-      std::string line = input_pending_.substr(0, end);
-      input_pending_.erase(0, end + 1);
-      return line;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return "";
-    pollfd readable{input_answers_, POLLIN, 0};
-    if (poll(&readable, 1, static_cast<int>(left.count())) <= 0) continue;
-    char buffer[256];
-    const ssize_t n = read(input_answers_, buffer, sizeof buffer);
-    if (n > 0) input_pending_.append(buffer, static_cast<size_t>(n));
-  }
-}
-
-bool SwaySession::Input(const std::string& command) {
-  const std::string line = command + "\n";
-  if (input_commands_ < 0 || write(input_commands_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-    ADD_FAILURE() << "the input client is not there for: " << command;
-    return false;
-  }
-  const std::string answer = InputAnswer(5s);
-  if (answer != "ok") ADD_FAILURE() << command << ": " << (answer.empty() ? "no answer" : answer);
-  return answer == "ok";
+  return up && PointerMove(pointer_.x(), pointer_.y());
 }
 
 bool SwaySession::PointerMove(int x, int y) {
-  if (!Input("abs " + std::to_string(x) + " " + std::to_string(y))) return false;
+  if (!input_.PointerMove(x, y)) return false;
   pointer_ = QPoint(x, y);
   return true;
 }
 
-bool SwaySession::PointerPress(int button) { return Input("down " + std::to_string(button)); }
+bool SwaySession::PointerPress(int button) { return input_.PointerPress(button); }
 
-bool SwaySession::PointerRelease(int button) { return Input("up " + std::to_string(button)); }
+bool SwaySession::PointerRelease(int button) { return input_.PointerRelease(button); }
 
-bool SwaySession::Click(int x, int y, int button) {
-  return PointerMove(x, y) && Input("click " + std::to_string(button));
-}
+bool SwaySession::Click(int x, int y, int button) { return PointerMove(x, y) && input_.ButtonClick(button); }
 
-bool SwaySession::Key(const std::string& name, bool down) {
-  return Input("key " + name + (down ? " down" : " up"));
-}
+bool SwaySession::Key(const std::string& name, bool down) { return input_.Key(name, down); }
 
 template <class Pick>
 std::optional<QJsonObject> SwaySession::FindWindow(Pick&& pick) {

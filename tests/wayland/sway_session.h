@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "input_fifo.h"
 #include "support/process.h"
 
 class ScreencopyCapture;
@@ -75,10 +76,6 @@ class SwaySession {
   // The windows of the tree, read anew: the first node for which pick holds.
   template <class Pick>
   std::optional<QJsonObject> FindWindow(Pick&& pick);
-  // Sends one command to the input client and waits for its answer.
-  bool Input(const std::string& command);
-  // The input client's next answer line; "" when none came in time.
-  std::string InputAnswer(std::chrono::milliseconds timeout);
 
   TempDir dir_;
   std::unique_ptr<ChildProcess> holder_;
@@ -86,8 +83,7 @@ class SwaySession {
   std::string wayland_socket_, sway_socket_;
   // Stopped in the reverse order of their start.
   std::vector<std::unique_ptr<ChildProcess>> services_;
-  int input_commands_ = -1, input_answers_ = -1;  // the FIFOs to and from the input client
-  std::string input_pending_;                      // read from the answers, not yet a whole line
+  InputFifo input_;
   QPoint pointer_{kWidth - 1, kHeight - 1};
   std::unique_ptr<ScreencopyCapture> screencopy_;
 };

@@ -1,20 +1,9 @@
 // The tests' pointer and keyboard in a headless sway session, which has no input devices of
 // its own: one virtual pointer and one virtual keyboard, held for the whole session (sway 1.7
-// crashes when its last pointer goes while a native client has the pointer's focus).
-//
-//   virtual_input COMMANDS ANSWERS
-//
-// reads one command a line from the FIFO COMMANDS and, once the compositor has taken it (a
-// round trip), writes one line to the FIFO ANSWERS: "ok", or "error: why". The first answer,
-// "ok", says that both devices exist. Commands:
-//   abs X Y            the pointer to (X, Y) of the output
-//   down N / up N      button N (1 left, 2 middle, 3 right) pressed / released
-//   click N            down N, then up N
-//   key NAME down|up   the key that types the keysym NAME (xkbcommon's names: Tab, Shift_L,
-//                      Control_L, Escape, Return, a), in the evdev/pc105/us keymap
+// crashes when its last pointer goes while a native client has the pointer's focus). Its
+// commands are input_commands.h's; keys in the evdev/pc105/us keymap it hands the compositor.
 // The keyboard sends its modifier state itself whenever a key changes it: without that, the
 // compositor's Shift+... bindings and the clients' modifier state never see Shift or Ctrl.
-// It ends at the end of COMMANDS or when the compositor goes.
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -24,11 +13,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 
+#include "input_commands.h"
 #include "virtual-keyboard-unstable-v1-client.h"
 #include "wlr-virtual-pointer-unstable-v1-client.h"
 
@@ -63,16 +50,6 @@ uint32_t NowMs() {
   return static_cast<uint32_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
           .count());
-}
-
-// The evdev code of a button's number as the tests name it; 0 for none.
-uint32_t ButtonCode(int number) {
-  switch (number) {
-    case 1: return BTN_LEFT;
-    case 2: return BTN_MIDDLE;
-    case 3: return BTN_RIGHT;
-    default: return 0;
-  }
 }
 
 // The keyboard: the keymap it announced and the modifier state its keys have made.
@@ -138,84 +115,44 @@ class Keyboard {
   xkb_state* state_ = nullptr;
 };
 
-// Carries out one command; "" on success, else why not.
-std::string Execute(const std::string& line, zwlr_virtual_pointer_v1* pointer, Keyboard& keyboard) {
-  std::istringstream in(line);
-  std::string verb;
-  in >> verb;
-  if (verb == "abs") {
-    int x = -1, y = -1;
-    in >> x >> y;
-    if (!in || x < 0 || y < 0 || x >= static_cast<int>(kOutputWidth) || y >= static_cast<int>(kOutputHeight))
-      return "abs wants X Y on the output";
-    zwlr_virtual_pointer_v1_motion_absolute(pointer, NowMs(), x, y, kOutputWidth, kOutputHeight);
-    zwlr_virtual_pointer_v1_frame(pointer);
+// The virtual pointer and keyboard.
+class VirtualDevices : public InputDevices {
+ public:
+  std::string Start(wl_display* display) override {
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &kRegistryListener, &globals_);
+    wl_display_roundtrip(display);
+    if (!globals_.seat || !globals_.pointers || !globals_.keyboards)
+      return "the compositor offers no seat, virtual pointer or virtual keyboard";
+    pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals_.pointers, globals_.seat);
+    return keyboard_.Start(zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals_.keyboards, globals_.seat));
+  }
+
+  std::string MoveTo(int x, int y) override {
+    if (x >= static_cast<int>(kOutputWidth) || y >= static_cast<int>(kOutputHeight)) return "abs wants X Y on the output";
+    zwlr_virtual_pointer_v1_motion_absolute(pointer_, NowMs(), x, y, kOutputWidth, kOutputHeight);
+    zwlr_virtual_pointer_v1_frame(pointer_);
     return "";
   }
-  if (verb == "down" || verb == "up" || verb == "click") {
-    int number = 0;
-    in >> number;
-    const uint32_t button = ButtonCode(number);
-    if (!button) return verb + " wants a button 1, 2 or 3";
-    for (const bool down : {true, false}) {
-      if ((verb == "down" && !down) || (verb == "up" && down)) continue;
-      zwlr_virtual_pointer_v1_button(pointer, NowMs(), button,
-                                     down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
-      zwlr_virtual_pointer_v1_frame(pointer);
-    }
+
+  std::string Button(uint32_t button, bool down) override {
+    zwlr_virtual_pointer_v1_button(pointer_, NowMs(), button,
+                                   down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+    zwlr_virtual_pointer_v1_frame(pointer_);
     return "";
   }
-  if (verb == "key") {
-    std::string name, state;
-    in >> name >> state;
-    if (state != "down" && state != "up") return "key wants NAME down|up";
-    return keyboard.Key(name, state == "down");
-  }
-  return "unknown command: " + line;
-}
+
+  std::string Key(const std::string& name, bool down) override { return keyboard_.Key(name, down); }
+
+ private:
+  Globals globals_;
+  zwlr_virtual_pointer_v1* pointer_ = nullptr;
+  Keyboard keyboard_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: virtual_input COMMANDS ANSWERS\n";
-    return 2;
-  }
-  std::ifstream commands(argv[1]);
-  std::ofstream answers(argv[2]);
-  if (!commands || !answers) {
-    std::cerr << "cannot open " << argv[1] << " or " << argv[2] << "\n";
-    return 1;
-  }
-  const auto fail = [&](const std::string& why) {
-    answers << "error: " << why << std::endl;
-    std::cerr << why << "\n";
-    return 1;
-  };
-
-  wl_display* display = wl_display_connect(nullptr);
-  if (!display) return fail("no Wayland compositor at WAYLAND_DISPLAY");
-  Globals globals;
-  wl_registry* registry = wl_display_get_registry(display);
-  wl_registry_add_listener(registry, &kRegistryListener, &globals);
-  wl_display_roundtrip(display);
-  if (!globals.seat || !globals.pointers || !globals.keyboards)
-    return fail("the compositor offers no seat, virtual pointer or virtual keyboard");
-
-  zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.pointers, globals.seat);
-  Keyboard keyboard;
-  if (const std::string why = keyboard.Start(zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals.keyboards, globals.seat));
-      !why.empty())
-    return fail(why);
-  if (wl_display_roundtrip(display) < 0) return fail("the compositor refused the devices");
-  answers << "ok" << std::endl;
-
-  for (std::string line; std::getline(commands, line);) {
-    if (line.empty()) continue;
-    const std::string why = Execute(line, pointer, keyboard);
-    if (wl_display_roundtrip(display) < 0) return fail("the compositor went away");
-    answers << (why.empty() ? "ok" : "error: " + why) << std::endl;
-  }
-  wl_display_disconnect(display);
-  return 0;
+  VirtualDevices devices;
+  return ServeInputCommands(argc, argv, devices);
 }
