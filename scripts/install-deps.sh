@@ -21,6 +21,7 @@ tests=(
   xvfb xauth x11-utils x11-xserver-utils xdotool xclip openbox picom xcompmgr imagemagick dbus
   xserver-xephyr
   sway xwayland grim pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk iproute2 foot xterm
+  kwin-wayland
   wl-clipboard libxkbcommon-dev
   clang libclang-rt-14-dev
   appstream desktop-file-utils groff-base

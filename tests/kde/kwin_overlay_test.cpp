@@ -1,0 +1,213 @@
+// The program in a headless KWin session over a native window (maximized) and an X11 terminal
+// (xterm, placed on the right), each logging the presses it gets: the window its own, xterm the
+// mouse reports it sends to its reader. The pictures come from KWin itself, without the cursor.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRect>
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/palette.h"
+#include "harness/core_model.h"
+#include "kwin_session.h"
+#include "raster/color.h"
+#include "screen_picture.h"
+#include "support/wait.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The picture with the ink's pixels over it.
+QImage WithInk(const QImage& picture, const e2e::Image& ink) {
+  e2e::Image out = ToModelImage(picture);
+  for (int y = 0; y < ink.height; ++y)
+    for (int x = 0; x < ink.width; ++x)
+      if (ink.At(x, y) != KeyColor) out.Set(x, y, ink.At(x, y));
+  return ToPicture(out);
+}
+
+// The terminal's text cursor hidden, mouse reports on, every byte it sends logged as it comes.
+std::string ReportingTerminal(const std::string& log) {
+  return "stty raw -echo; printf '\\033[?25l\\033[?1000h'; exec cat > " + log;
+}
+
+class KWinOverlay : public ::testing::Test {
+ protected:
+  static constexpr QRect kXterm{680, 120, 480, 308};  // xterm at 80 x 22 cells of 6 x 14
+  static constexpr QRect kToolbar{0, 0, 265, 31};
+  static constexpr QPoint kQuitButton{17 + 15, 3 + 13};
+
+  void SetUp() override {
+    const std::string skip = kwin.Start();
+    ASSERT_FALSE(HasFailure());
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    std::cout << "KWin with XWayland and the input up in " << kwin.StartTime().count() << " ms\n";
+    native = kwin.Run({"env", "QT_QPA_PLATFORM=wayland", LUMI_KDE_NATIVE}, kwin.File("native.log"));
+    // Mapped after it, xterm lies above the native window.
+    ASSERT_TRUE(WaitUntil([&] { return Presses("native.log") == 0; }, 10s)) << native->Log();
+    xterm = kwin.Run({"xterm", "-geometry", "80x22+680+120", "-e", "sh", "-c", ReportingTerminal(kwin.File("xterm-input"))},
+                     kwin.File("xterm.log"));
+    // xterm's white shows at its place, the native window's colour everywhere else.
+    const QRgb native_colour = qRgb(0x20, 0x30, 0x40);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const QImage now = kwin.Screen();
+          return !now.isNull() && now.pixel(kXterm.center()) == qRgb(255, 255, 255) &&
+                 now.pixel(300, 400) == native_colour && now.pixel(kXterm.left() - 20, kXterm.center().y()) == native_colour;
+        },
+        10s))
+        << "the windows did not show\n" << native->Log() << xterm->Log();
+    desktop = SettledScreen();
+    ASSERT_FALSE(desktop.isNull());
+  }
+
+  void TearDown() override {
+    if (HasFailure() && program) std::cerr << "--- the program's output ---\n" << program->Log() << "\n";
+  }
+
+  void StartProgram() {
+    const auto started = std::chrono::steady_clock::now();
+    program = kwin.Run({LUMI_KDE_PROGRAM}, kwin.File("program.log"));
+    const QRgb panel = 0xFF000000u | ColorToRgb(clMedGray);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const QImage now = kwin.Screen();
+          return !now.isNull() && now.pixel(8, 15) == panel && now.pixel(260, 15) == panel;
+        },
+        15s))
+        << "no toolbar showed\n" << program->Log();
+    std::cout << "the toolbar showed "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()
+              << " ms after the program's start\n";
+    ASSERT_EQ(ScreenBecomes(desktop), "") << "the picture is not the desktop's";
+  }
+
+  bool Tell(const std::string& option) { return kwin.RunToEnd({LUMI_KDE_PROGRAM, option}) == 0; }
+
+  // Waits until the output, outside the toolbar and `excluded`, equals expected; "" when it
+  // does, else the last difference.
+  std::string ScreenBecomes(const QImage& expected, std::vector<QRect> excluded = {},
+                            std::chrono::milliseconds timeout = 5s) {
+    excluded.push_back(kToolbar);
+    return PictureBecomes([&] { return kwin.Screen(); }, expected, excluded, timeout);
+  }
+
+  QImage SettledScreen() {
+    const QImage settled = SettledPicture([&] { return kwin.Screen(); });
+    EXPECT_FALSE(settled.isNull()) << "the screen never settled";
+    return settled;
+  }
+
+  // A press at a, moves rightwards to b 40 pixels apart and a release at b, each move shown on
+  // screen before the next: the same events go to the model.
+  void Stroke(QPoint a, QPoint b, e2e::CoreModel& model) {
+    const auto shown = [&](QPoint to) {
+      EXPECT_EQ(ScreenBecomes(ToPicture(model.Picture()), {}, 3s), "") << "the move to " << to.x() << " did not show";
+    };
+    ASSERT_TRUE(kwin.Input().PointerMove(a.x(), a.y()));
+    ASSERT_TRUE(kwin.Input().PointerPress());
+    model.Down(mbLeft, a.x(), a.y());
+    for (int x = a.x() + 40; x <= b.x(); x += 40) {
+      ASSERT_TRUE(kwin.Input().PointerMove(x, a.y()));
+      model.Move(x, a.y(), ssLeft);
+      shown({x, a.y()});
+    }
+    ASSERT_TRUE(kwin.Input().PointerRelease());
+    model.Up(mbLeft, b.x(), a.y());
+  }
+
+  // The presses the native window logged so far; -1 before it showed.
+  int Presses(const std::string& log) {
+    const std::string text = ReadFile(kwin.File(log));
+    if (text.find("shown\n") == std::string::npos) return -1;
+    int n = 0;
+    for (size_t at = text.find("press "); at != std::string::npos; at = text.find("press ", at + 1)) ++n;
+    return n;
+  }
+  // How much the window whose presses go to `log` has logged: xterm's reader, or the native window.
+  size_t Logged(const std::string& log) {
+    return log == "native.log" ? size_t(std::max(Presses(log), 0)) : size_t(std::filesystem::file_size(kwin.File(log)));
+  }
+  // Whether a click at `where` reaches the window whose presses go to `log`.
+  bool ClickReaches(QPoint where, const std::string& log) {
+    const size_t before = Logged(log);
+    return kwin.Click(where.x(), where.y()) && WaitUntil([&] { return Logged(log) > before; }, 3s, 20ms);
+  }
+
+  KWinSession kwin;
+  std::unique_ptr<ChildProcess> native, xterm, program;
+  QImage desktop;  // KWin's picture of the desktop before the program started
+};
+
+TEST_F(KWinOverlay, ThePictureIsTheScreenBeforeStaysFrozenAndTakesAStroke) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  // xterm goes: a picture that showed the live desktop would lose it.
+  xterm.reset();
+  EXPECT_EQ(ScreenBecomes(desktop), "") << "the picture followed the desktop";
+  e2e::CoreModel model(ToModelImage(desktop));
+  ASSERT_NO_FATAL_FAILURE(Stroke({200, 500}, {1000, 500}, model));
+  EXPECT_EQ(ScreenBecomes(ToPicture(model.Picture())), "") << "the stroke does not show exact";
+  EXPECT_TRUE(program->Running()) << program->Log();
+}
+
+TEST_F(KWinOverlay, BrowseModeShowsTheLiveDesktopAndClicksBesideTheInkReachBothTerminals) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  e2e::CoreModel model(ToModelImage(desktop));
+  ASSERT_NO_FATAL_FAILURE(Stroke({200, 500}, {1000, 500}, model));
+  const auto entered = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Tell("--next-mode"));
+  ASSERT_TRUE(Tell("--next-mode"));
+  model.Form().NextMode();
+  model.Form().NextMode();
+  EXPECT_EQ(ScreenBecomes(WithInk(desktop, model.Ink())), "")
+      << "browse mode does not show the desktop with the ink over it";
+  std::cout << "browse mode showed "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - entered).count()
+            << " ms after the first --next-mode\n";
+
+  EXPECT_TRUE(ClickReaches({900, 300}, "xterm-input")) << "a click beside the ink did not reach xterm";
+  // On the ink the click is the program's: of a click there and one beside it, the native
+  // window gets one press (KWin delivers them in order).
+  const size_t before = Logged("native.log");
+  ASSERT_TRUE(kwin.Click(600, 500));
+  EXPECT_TRUE(ClickReaches({300, 300}, "native.log")) << "a click beside the ink did not reach the native window";
+  EXPECT_EQ(Logged("native.log"), before + 1) << "a click on the ink reached the native window";
+
+  // The desktop beneath is live: xterm's going shows.
+  xterm.reset();
+  EXPECT_TRUE(WaitUntil([&] { return kwin.Screen().pixel(kXterm.center()) == qRgb(0x20, 0x30, 0x40); }, 5s))
+      << "xterm's going does not show through";
+}
+
+TEST_F(KWinOverlay, TheClosingQuestionAnswersTheKeyboard) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_TRUE(kwin.Click(kQuitButton.x(), kQuitButton.y()));
+  const QImage toolbar = kwin.Screen().copy(kToolbar);
+  // The question: where the output differs from the desktop's picture and the toolbar.
+  QRect question;
+  WaitUntil(
+      [&] {
+        const QImage now = kwin.Screen();
+        question = QRect();
+        for (int y = 0; y < now.height(); ++y)
+          for (int x = 0; x < now.width(); ++x) {
+            const QRgb was = kToolbar.contains(x, y) ? toolbar.pixel(x, y) : desktop.pixel(x, y);
+            if (now.pixel(x, y) != was) question |= QRect(x, y, 1, 1);
+          }
+        return question.width() > 150 && question.height() > 60;
+      },
+      5s, 50ms);
+  ASSERT_TRUE(question.width() > 150 && question.height() > 60) << "no question showed";
+  // Yes, the default button, by the keyboard.
+  ASSERT_TRUE(kwin.Input().KeyTap("Return"));
+  EXPECT_TRUE(program->WaitExit(5s)) << "Return on the question did not end the program";
+  EXPECT_EQ(program->ExitStatus(), 0);
+}
+
+}  // namespace
