@@ -1,5 +1,5 @@
 // The hints of the toolbar show inside its window, where the toolkit's tool tip would show,
-// never as a window of their own, and go on leave, press or a change of mode.
+// never as a window of their own, and go on leave, a press or a key anywhere, or a change of mode.
 #include <QHelpEvent>
 
 #include "platform/qt/bit_btn.h"
@@ -51,6 +51,9 @@ TEST_F(HintTest, HintGoesOnLeavePressAndChangeOfMode) {
   } cases[] = {
       {"leave", [this] { QEvent leave(QEvent::Leave); QApplication::sendEvent(toolbar_->btnquitButton(), &leave); }},
       {"press", [this] { Press(CentreOf(form_.btnsave)); Release(CentreOf(form_.btnsave)); }},
+      {"press beside the toolbar", [this] { QTest::mouseClick(&window_, Qt::LeftButton, {}, QPoint(2, 300)); }},
+      {"a key to the window", [this] { QTest::keyClick(&window_, Qt::Key_A); }},
+      {"a key to the focused list", [this] { QTest::keyClick(toolbar_->cbWidthList(), Qt::Key_Escape); }},
       {"mode", [this] { form_.btnclr.SetDown(true); }},
   };
   for (const auto& c : cases) {
@@ -61,6 +64,16 @@ TEST_F(HintTest, HintGoesOnLeavePressAndChangeOfMode) {
     c.act();
     EXPECT_FALSE(Shown()) << "the hint stayed";
   }
+}
+
+TEST_F(HintTest, HintStaysWhileOnlyAModifierIsPressed) {
+  Rest(toolbar_->btnquitButton(), QPoint(4, 4));
+  ASSERT_TRUE(Shown());
+  QTest::keyPress(&window_, Qt::Key_Control);
+  EXPECT_TRUE(Shown()) << "Ctrl, held for the loupe, took the hint off";
+  QTest::keyRelease(&window_, Qt::Key_Control);
+  QTest::keyClick(&window_, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(Shown());
 }
 
 TEST_F(HintTest, ControlWithHintsOffShowsNone) {

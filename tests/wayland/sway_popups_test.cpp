@@ -46,7 +46,7 @@ TEST_F(SwayPopups, TheSwatchListPicksByPointerAndByKeyboard) {
   EXPECT_EQ(ScreenBecomes(ToPicture(model.Picture())), "") << "the stroke is not fuchsia";
 }
 
-TEST_F(SwayPopups, AHintShowsOverAButtonAndGoesWithThePointer) {
+TEST_F(SwayPopups, AHintShowsOverAButtonAndGoesWithAKeyOrThePointer) {
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   // Just below the toolbar, where the copy button's hint opens.
   const QRect below(0, kToolbar.bottom() + 1, 300, 40);
@@ -54,6 +54,11 @@ TEST_F(SwayPopups, AHintShowsOverAButtonAndGoesWithThePointer) {
   for (int dx = 0; dx < 3; ++dx) ASSERT_TRUE(sway.PointerMove(kCopyButton.x() + dx, kCopyButton.y()));
   EXPECT_TRUE(WaitUntil([&] { return DifferentPixels(below) > 200; }, 5s, 50ms)) << "no hint showed";
   EXPECT_FALSE(ProgramHasAWindow()) << "the hint is a window of its own";
+  // A key takes it off with the pointer still on the button; resting there anew shows it again.
+  ASSERT_TRUE(sway.KeyTap("Escape"));
+  EXPECT_TRUE(WaitUntil([&] { return DifferentPixels(below) == 0; }, 5s, 50ms)) << "a key left the hint on";
+  for (int dx = 3; dx < 6; ++dx) ASSERT_TRUE(sway.PointerMove(kCopyButton.x() + dx, kCopyButton.y()));
+  ASSERT_TRUE(WaitUntil([&] { return DifferentPixels(below) > 200; }, 5s, 50ms)) << "no hint showed again";
   ASSERT_TRUE(sway.PointerMove(640, 600));
   ASSERT_TRUE(sway.PointerMove(660, 600));
   EXPECT_EQ(ScreenBecomes(desktop), "") << "the hint stayed";

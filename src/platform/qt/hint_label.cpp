@@ -1,12 +1,31 @@
 #include "platform/qt/hint_label.h"
 
+#include <QApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <algorithm>
 
 namespace {
 
 // Where the toolkit puts a tool tip: a little right of and below the pointer.
 constexpr QPoint kBesidePointer(2, 16);
+
+// What ends a shown hint wherever in the program it happens, as it ends the toolkit's tool tip:
+// a press, the wheel, or a key other than a modifier (Ctrl may be held for the loupe).
+bool EndsAnyHint(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+      return true;
+    case QEvent::KeyPress: {
+      const int key = static_cast<const QKeyEvent&>(event).key();
+      return key < Qt::Key_Shift || key > Qt::Key_ScrollLock;
+    }
+    default:
+      return false;
+  }
+}
 
 }  // namespace
 
@@ -25,7 +44,14 @@ HintLabel::HintLabel() : QLabel(nullptr) {
   connect(&timeout_, &QTimer::timeout, this, &HintLabel::dismiss);
 }
 
-void HintLabel::watch(QWidget& widget) { widget.installEventFilter(this); }
+void HintLabel::watch(QWidget& widget) {
+  watched_.append(&widget);
+  widget.installEventFilter(this);
+}
+
+bool HintLabel::watching(const QObject* object) const {
+  return std::any_of(watched_.begin(), watched_.end(), [&](const QPointer<QWidget>& w) { return w == object; });
+}
 
 void HintLabel::showFor(QWidget& widget, const QString& text, const QPoint& global) {
   QWidget* window = widget.window();
@@ -44,17 +70,25 @@ void HintLabel::showFor(QWidget& widget, const QString& text, const QPoint& glob
   show();
   raise();
   timeout_.start();
+  // The keys go to whichever widget has the focus, the presses to the picture as well: only
+  // while the hint shows does it look at every event.
+  qApp->installEventFilter(this);
 }
 
 void HintLabel::dismiss() {
+  qApp->removeEventFilter(this);
   timeout_.stop();
   for_ = nullptr;
   hide();
 }
 
 bool HintLabel::eventFilter(QObject* watched, QEvent* event) {
+  if (EndsAnyHint(*event)) {
+    if (isVisible()) dismiss();
+    return false;
+  }
   auto* widget = qobject_cast<QWidget*>(watched);
-  if (!widget) return false;
+  if (!widget || !watching(widget)) return false;
   switch (event->type()) {
     case QEvent::ToolTip: {
       // A widget with no hint of its own leaves it to its parent, as the toolkit does.
@@ -67,10 +101,6 @@ bool HintLabel::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Leave:
       if (widget == for_) dismiss();
       return false;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
     case QEvent::Hide:
     case QEvent::EnabledChange:
     case QEvent::ToolTipChange:

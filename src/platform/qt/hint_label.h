@@ -2,8 +2,9 @@
 // The hints of a group of widgets (their tool tips), shown as a child of their window where the
 // toolkit's tool tip would show, after the toolkit's usual delay, never as a window of its own
 // (beside an overlay that would never show). Hidden again when the pointer leaves the widget,
-// at a press or a key, after a while, or when told (a change of mode).
+// at a press or a key anywhere in the program, after a while, or when told (a change of mode).
 #include <QLabel>
+#include <QList>
 #include <QPointer>
 #include <QTimer>
 
@@ -23,6 +24,9 @@ class HintLabel : public QLabel {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  bool watching(const QObject* object) const;
+
+  QList<QPointer<QWidget>> watched_;
   QPointer<QWidget> for_;
   QTimer timeout_;
 };
