@@ -210,4 +210,31 @@ TEST_F(KWinOverlay, TheClosingQuestionAnswersTheKeyboard) {
   EXPECT_EQ(program->ExitStatus(), 0);
 }
 
+// The error box at start answers the keyboard with no click first. (On KWin the program takes a
+// second picture just after the first, so a second box may follow the first one closed.)
+TEST_F(KWinOverlay, AnErrorBoxAtStartAnswersTheKeyboard) {
+  // With no session bus the program can take no picture: the error box comes at start.
+  program = kwin.Run({"env", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + kwin.File("no-bus"), LUMI_KDE_PROGRAM},
+                     kwin.File("program.log"));
+  // The box lies in the middle of the screen; the row far below it shows what lies beneath.
+  const QRect middle(340, 280, 600, 240);
+  const auto box_in = [&](const QImage& screen) {
+    if (screen.isNull() || screen.pixel(8, 15) != (0xFF000000u | ColorToRgb(clMedGray))) return false;
+    for (int y = middle.top(); y <= middle.bottom(); y += 2)
+      for (int x = middle.left(); x <= middle.right(); x += 2)
+        if (screen.pixel(x, y) != screen.pixel(x, 700)) return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return box_in(kwin.Screen()); }, 15s)) << "no error box showed\n" << program->Log();
+  ASSERT_TRUE(box_in(SettledScreen())) << "the error box went by itself";
+  // Settled pictures only: one taken while the overlay changes may show neither.
+  bool gone = false;
+  for (int presses = 0; presses < 3 && !gone; ++presses) {
+    ASSERT_TRUE(kwin.Input().KeyTap("Return"));
+    gone = WaitUntil([&] { return !box_in(SettledScreen()); }, 2s);
+  }
+  EXPECT_TRUE(gone) << "Return did not close the error box";
+  EXPECT_TRUE(program->Running()) << program->Log();
+}
+
 }  // namespace
