@@ -26,8 +26,16 @@ std::vector<pid_t> KeepersOf(const std::string& display) {
   });
 }
 
-class ClipboardKeeper : public BareServerTest {
+class ClipboardKeeper : public E2ETest {
  protected:
+  void SetUp() override {
+    // The BMP of this screen, about 33 MB, is larger than the largest request the server takes
+    // (16 MiB): it goes over in increments.
+    ServerOptions o;
+    o.width = 3840;
+    o.height = 2160;
+    ASSERT_NO_FATAL_FAILURE(Start(o));
+  }
   // Quit button, then Yes; waits until the process has ended.
   void CloseWithYes() {
     const Image before = x->Capture();
@@ -50,7 +58,7 @@ TEST_F(ClipboardKeeper, PictureIsPastedByteForByteAfterTheProgramEndedUntilAnoth
   // The BMP of the whole screen is larger than one request: it goes over in increments.
   const std::optional<std::string> png = Target("image/png"), bmp = Target("image/bmp");
   ASSERT_TRUE(png && bmp);
-  ASSERT_GT(bmp->size(), 1024u * 1024u);
+  ASSERT_GT(bmp->size(), 16u * 1024u * 1024u);
 
   ASSERT_NO_FATAL_FAILURE(CloseWithYes());
   // Compared as a whole, but not printed: a megabyte of bytes would bury the message.

@@ -19,7 +19,7 @@ void Append(std::vector<std::uint8_t>& data, xcb_get_property_reply_t* reply) {
 // The parts of an INCR transfer, once its announcement has been read (and so deleted).
 bool ReadIncrements(KeeperLink& link, xcb_atom_t property, KeptTarget& kept, Clock::time_point deadline) {
   const xcb_window_t window = link.Window();
-  for (bool first = true;; first = false) {
+  for (bool first = true;;) {
     auto e = link.Wait(
         [&](const xcb_generic_event_t* e) {
           if (KeeperEventType(e) != XCB_PROPERTY_NOTIFY) return false;
@@ -30,9 +30,14 @@ bool ReadIncrements(KeeperLink& link, xcb_atom_t property, KeptTarget& kept, Clo
     if (!e) return false;
     KeeperPtr<xcb_get_property_reply_t> part = TakeProperty(link, property);
     if (!part) return false;
+    // No property: the notice was of a value already taken, the announcement's own among them
+    // (it came before the answer and waited in the queue). Every part, the empty last one too,
+    // has the data's type.
+    if (part->type == XCB_ATOM_NONE) continue;
     if (first) {
       kept.type = part->type;
       kept.format = part->format;
+      first = false;
     }
     if (xcb_get_property_value_length(part.get()) == 0) return true;  // the end
     Append(kept.data, part.get());
