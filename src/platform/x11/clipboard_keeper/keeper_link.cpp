@@ -42,9 +42,13 @@ xcb_timestamp_t KeeperLink::Now() {
 }
 
 std::size_t KeeperLink::LargestChunk() const {
-  // The request's header and the property request's fields take a few words of it.
+  // As large as the server takes (the request's header and the property request's fields take
+  // a few words of it): whatever fits goes whole, as the toolkit's own clipboard sends it, and
+  // only larger data in increments. Requestors are surer of a whole property than of an
+  // incremental transfer: sway 1.7's XWayland bridge once cut a 3 MB picture sent in 1 MiB
+  // parts after the first.
   const std::size_t request_bytes = std::size_t{xcb_get_maximum_request_length(c_)} * 4;
-  return std::min<std::size_t>(request_bytes - 64, std::size_t{1} << 20);
+  return request_bytes - 64;
 }
 
 KeeperPtr<xcb_generic_event_t> KeeperLink::Wait(const std::function<bool(const xcb_generic_event_t*)>& wanted,
