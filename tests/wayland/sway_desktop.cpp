@@ -13,7 +13,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A window floating at r's place; at r's size too, unless it sizes itself (xterm, by its cells).
+// A window floating at r's place (in sway's logical pixels); at r's size too, unless it sizes
+// itself (xterm, by its cells).
 std::string Placed(const std::string& criteria, QRect r, bool sized) {
   std::string rule = "for_window " + criteria + " floating enable, ";
   if (sized) rule += "resize set " + std::to_string(r.width()) + " " + std::to_string(r.height()) + ", ";
@@ -37,19 +38,23 @@ std::string Text(QRect r) {
 }  // namespace
 
 void SwayDesktop::SetUp() {
+  const QRect foot_at = Logical(kFoot), xterm_at = Logical(kXterm);
+  const std::string output = scale == 1 ? "" : "output HEADLESS-1 scale " + std::to_string(scale) + "\n";
   // The focus moves on clicks only, so that a focus change tells where a click went.
-  const std::string skip = sway.Start("focus_follows_mouse no\n" + Placed("[app_id=\"foot\"]", kFoot, true) +
-                                      Placed("[class=\"XTerm\"]", kXterm, false) +
+  const std::string skip = sway.Start(output + "focus_follows_mouse no\n" + Placed("[app_id=\"foot\"]", foot_at, true) +
+                                      Placed("[class=\"XTerm\"]", xterm_at, false) +
                                       // The program's window where it runs on XWayland.
                                       "for_window [class=\"Lumiscribe\"] floating enable, move position 0 0\n");
   ASSERT_FALSE(HasFailure());
   if (!skip.empty()) GTEST_SKIP() << skip;
   // xterm's cells are 6 x 13 pixels, or 6 x 14 with the font it falls back on.
-  const std::string geometry = std::to_string(kXterm.width() / 6) + "x" + std::to_string(kXterm.height() / 14);
+  // XWayland's pixels are sway's logical ones.
+  const std::string geometry = std::to_string(xterm_at.width() / 6) + "x" + std::to_string(xterm_at.height() / 14);
   foot = sway.Run({"foot", "sh", "-c", TerminalCommand("native")}, sway.File("foot.log"));
   xterm = sway.Run({"xterm", "-geometry", geometry, "-e", "sh", "-c", TerminalCommand("X11")}, sway.File("xterm.log"));
   ASSERT_TRUE(WaitUntil(
-      [&] { return sway.WindowRect("foot") == kFoot && sway.WindowRect("XTerm").topLeft() == kXterm.topLeft(); }, 10s))
+      [&] { return sway.WindowRect("foot") == foot_at && sway.WindowRect("XTerm").topLeft() == xterm_at.topLeft(); },
+      10s))
       << "foot at " << Text(sway.WindowRect("foot")) << ":\n"
       << foot->Log() << "xterm at " << Text(sway.WindowRect("XTerm")) << ":\n"
       << xterm->Log();
@@ -180,7 +185,12 @@ bool SwayDesktop::ShowsPenMode() {
   return false;
 }
 
-void SwayDesktop::MoveWindow(const std::string& criteria, QPoint to) {
+QRect SwayDesktop::Logical(QRect device) const {
+  return QRect(device.topLeft() / scale, device.size() / scale);
+}
+
+void SwayDesktop::MoveWindow(const std::string& criteria, QPoint device) {
+  const QPoint to = device / scale;
   ASSERT_EQ(sway.RunToEnd({"swaymsg", criteria + " move position " + std::to_string(to.x()) + " " +
                                           std::to_string(to.y())}),
             0);

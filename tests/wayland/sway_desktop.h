@@ -27,6 +27,9 @@ class SwayDesktop : public ::testing::Test {
       kColorList{78 + 27, 3 + 13}, kWidthList{133 + 26, 3 + 13};
 
   void SetUp() override;
+  // The output's scale, set by a fixture's constructor: the windows lie at the same device
+  // pixels at every scale (kFoot, kXterm), and sway places them in its logical ones.
+  int scale = 1;
   void TearDown() override;
 
   // Starts the program and waits until it shows the desktop's picture as the test found it.
@@ -62,8 +65,11 @@ class SwayDesktop : public ::testing::Test {
   // in the other modes, and shows it again once a fresh snapshot is in the picture.
   bool ShowsPenMode();
 
-  // Moves a window beneath (by its sway criteria) so the live desktop changes; waits for it.
+  // Moves a window beneath (by its sway criteria, to a place in device pixels) so the live
+  // desktop changes; waits for it.
   void MoveWindow(const std::string& criteria, QPoint to);
+  // A rectangle of the output's device pixels in sway's logical ones.
+  QRect Logical(QRect device) const;
 
   SwaySession sway;
   std::unique_ptr<ChildProcess> foot, xterm, program;

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 
@@ -223,7 +224,19 @@ void MainWindow::focusInEvent(QFocusEvent*) {}
 
 void MainWindow::focusOutEvent(QFocusEvent*) {}
 
-void MainWindow::showCursor(const QCursor& cursor) { setCursor(cursor); }
+// Where the window system draws the window at a buffer scale above Qt's own ratio (Wayland's
+// HiDPI output with Qt's pixels made the screen's), a cursor's image would be drawn that many
+// times its size: it goes at that scale, so that each of its pixels is a pixel of the screen.
+QCursor MainWindow::atScreenPixels(const QCursor& cursor) const {
+  const int scale = system_.SurfaceScale();
+  if (cursor.shape() != Qt::BitmapCursor || scale <= 1) return cursor;
+  QPixmap image = cursor.pixmap();
+  image.setDevicePixelRatio(scale);
+  // The hot spot is in the cursor surface's units: odd ones lose half a pixel.
+  return QCursor(image, cursor.hotSpot().x() / scale, cursor.hotSpot().y() / scale);
+}
+
+void MainWindow::showCursor(const QCursor& cursor) { setCursor(atScreenPixels(cursor)); }
 
 void MainWindow::closeForGood() {
   closing_for_good_ = true;

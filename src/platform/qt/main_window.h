@@ -46,6 +46,7 @@ class MainWindow : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  QCursor atScreenPixels(const QCursor& cursor) const;
   // The picture, the loupe above it and the toolbar above both.
   void createChildren();
   // The see-through's shape follows the picture, the loupe and the pieces over them.

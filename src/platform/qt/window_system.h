@@ -54,6 +54,10 @@ class WindowSystem {
 
   // The whole screen's size in device pixels now (it follows screen changes); empty when unknown.
   virtual QSize ScreenSize() = 0;
+  // The buffer scale at which the window system shows the window's surface, over Qt's own
+  // ratio: above 1 where a HiDPI output draws each image of Qt's (a cursor's) that many times
+  // its size unless it is marked as made at that scale.
+  virtual int SurfaceScale() { return 1; }
   // The pixels of the primary screen, whose top-left corner lies at origin on the whole screen,
   // into dest (its size is the size read). wait: first until the windows beneath ours have
   // repainted. Throws std::runtime_error when the screen cannot be read.

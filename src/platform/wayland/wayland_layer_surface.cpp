@@ -1,6 +1,7 @@
 #include "platform/wayland/wayland_layer_surface.h"
 
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformwindow.h>
 #include <wayland-client.h>
 
 #include <QAbstractEventDispatcher>
@@ -9,11 +10,11 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
+#include "platform/wayland/surface_units.h"
 #include "platform/wayland/wayland_dispatch.h"
 #include "wlr-layer-shell-unstable-v1-client.h"
 
@@ -53,21 +54,6 @@ T* WrapOnQueue(T* proxy, wl_event_queue* queue) {
   return wrapper;
 }
 
-// A rectangle of the window's pixels in the surface's own units, which the compositor scales
-// by the output's scale: every pixel it touches, whole.
-struct SurfaceRect {
-  std::int32_t x, y, width, height;
-};
-
-SurfaceRect InSurface(const ShapeRect& r, qreal scale) {
-  if (scale == 1) return {r.x, r.y, r.width, r.height};
-  const auto x0 = static_cast<std::int32_t>(std::floor(r.x / scale));
-  const auto y0 = static_cast<std::int32_t>(std::floor(r.y / scale));
-  const auto x1 = static_cast<std::int32_t>(std::ceil((r.x + r.width) / scale));
-  const auto y1 = static_cast<std::int32_t>(std::ceil((r.y + r.height) / scale));
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
 void OnSynced(void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }
 
 const wl_callback_listener kSyncListener{OnSynced};
@@ -101,9 +87,11 @@ WaylandLayerSurface::WaylandLayerSurface(QWidget& window) : window_(window) {
   if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance())
     dispatching_ = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, [this] { DispatchPending(); });
   screen_added_ = QObject::connect(qApp, &QGuiApplication::screenAdded, [this] { TryRoleAgain(); });
+  damage_ = std::make_unique<PaintDamage>(window, surface_, [this] { return BufferScale(); });
 }
 
 WaylandLayerSurface::~WaylandLayerSurface() {
+  damage_.reset();
   QObject::disconnect(dispatching_);
   QObject::disconnect(screen_added_);
   if (frame_) wl_callback_destroy(frame_);
@@ -223,10 +211,11 @@ void WaylandLayerSurface::SetInputRegion(const std::vector<ShapeRect>* rects) {
     return;
   }
   wl_region* region = wl_compositor_create_region(compositor_);
+  const int scale = BufferScale();
   const Clock::time_point deadline = Clock::now() + kSendDeadline;
-  const qreal scale = window_.devicePixelRatioF();
   for (std::size_t i = 0; i < rects->size(); ++i) {
-    const SurfaceRect r = InSurface((*rects)[i], scale);
+    const ShapeRect& pixels = (*rects)[i];
+    const SurfaceRect r = ToSurfaceUnits({pixels.x, pixels.y, pixels.width, pixels.height}, scale);
     wl_region_add(region, r.x, r.y, r.width, r.height);
     if ((i + 1) % kRectanglesPerFlush == 0 && !FlushWithin(display_, deadline)) break;
   }
@@ -235,11 +224,16 @@ void WaylandLayerSurface::SetInputRegion(const std::vector<ShapeRect>* rects) {
   Commit();
 }
 
+int WaylandLayerSurface::BufferScale() const {
+  const QWindow* window = window_.windowHandle();
+  const QPlatformWindow* platform = window ? window->handle() : nullptr;
+  return platform ? std::max(1, qRound(platform->devicePixelRatio())) : 1;
+}
+
 void WaylandLayerSurface::ShowClear() {
-  // The surface's size, and the buffer's in the buffer scale Qt gave the surface.
-  const QSize size = configured_.isEmpty() ? window_.size() : configured_;
-  const QSize pixels = size * window_.devicePixelRatioF();
-  ShmLayout layout{WL_SHM_FORMAT_ARGB8888, pixels.width(), pixels.height(), 4 * pixels.width()};
+  // Qt's buffer scale stays in force: the clear buffer covers the surface at it.
+  const QSize size = configured_.isEmpty() ? window_.size() * window_.devicePixelRatioF() : configured_ * BufferScale();
+  ShmLayout layout{WL_SHM_FORMAT_ARGB8888, size.width(), size.height(), 4 * size.width()};
   if (std::string why; !clear_.Fit(shm_, layout, why)) return;
   wl_surface_attach(surface_, clear_.buffer(), 0, 0);
   wl_surface_damage(surface_, 0, 0, size.width(), size.height());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/colorkey_region.h"  // ShapeRect
+#include "platform/wayland/paint_damage.h"
 #include "platform/wayland/shm_buffer.h"
 
 class QWidget;
@@ -39,8 +40,8 @@ class WaylandLayerSurface {
 
   // Whether the surface takes the keyboard (exclusively) or never; from the next commit.
   void TakeKeyboard(bool take);
-  // Where the surface takes pointer input: the rectangles (the window's device pixels, brought to
-  // the surface's units on a scaled output), or everywhere for nullptr; committed at once. Sent
+  // Where the surface takes pointer input: the rectangles (the buffer's pixels, brought to the
+  // surface's units on a scaled output), or everywhere for nullptr; committed at once. Sent
   // in pieces, the socket flushed as it fills.
   void SetInputRegion(const std::vector<ShapeRect>* rects);
   // Shows a clear buffer of ours instead of Qt's picture, committed at once. Qt's next paint
@@ -49,6 +50,8 @@ class WaylandLayerSurface {
   // Waits until the compositor has shown the last commit (its frame callback), or the deadline.
   bool WaitShown(std::chrono::steady_clock::time_point deadline);
 
+  // The buffer scale Qt gives the window's surface: the output's.
+  int BufferScale() const;
   // The size the compositor gave the surface last.
   QSize configuredSize() const { return configured_; }
 
@@ -89,4 +92,5 @@ class WaylandLayerSurface {
   wl_callback* frame_ = nullptr;  // the frame callback of our last commit, until done
   ShmBuffer clear_;
   QMetaObject::Connection dispatching_, screen_added_;
+  std::unique_ptr<PaintDamage> damage_;
 };

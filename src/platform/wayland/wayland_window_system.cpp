@@ -16,6 +16,7 @@
 #include "platform/wayland/wayland_hot_key.h"
 #include "platform/wayland/wayland_key_shape.h"
 #include "platform/wayland/wayland_layer_surface.h"
+#include "platform/wayland/wayland_output_scale.h"
 
 namespace {
 
@@ -42,6 +43,16 @@ void QuietAboutShell(QtMsgType type, const QMessageLogContext& context, const QS
 
 void PrepareQtForOverlay() {
   setenv("QT_WAYLAND_SHELL_INTEGRATION", "lumiscribe-none", 1);
+  // Qt draws a window at the buffer scale of its output (2 on a HiDPI one) and lays its widgets
+  // out in the output's logical pixels, each of them 2 x 2 of the screen's: the toolbar twice
+  // its size, the pointer's positions whole logical pixels. The inverse factor makes Qt's
+  // pixels the screen's own, at the same buffer scale: the picture, the widgets and the
+  // pointer's positions in device pixels.
+  if (const int scale = FirstOutputScale(); scale > 1) {
+    char factor[32];
+    std::snprintf(factor, sizeof factor, "%.17g", 1.0 / scale);
+    setenv("QT_SCALE_FACTOR", factor, 1);
+  }
   previous_handler = qInstallMessageHandler(QuietAboutShell);
 }
 
@@ -142,6 +153,8 @@ QSize WaylandWindowSystem::ScreenSize() {
   const QRect whole = screen->virtualGeometry();
   return QSize(whole.x() + whole.width(), whole.y() + whole.height()) * screen->devicePixelRatio();
 }
+
+int WaylandWindowSystem::SurfaceScale() { return layer_ ? layer_->BufferScale() : 1; }
 
 void WaylandWindowSystem::Capture(TBitmap& dest, QPoint origin, bool wait) {
   if (wait && hidden_ && layer_) {

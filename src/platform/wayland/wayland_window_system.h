@@ -17,7 +17,8 @@ class WaylandHotKey;
 class WaylandLayerSurface;
 
 // Before the application object exists: Qt makes its surfaces with no role (the name of a shell
-// integration that does not exist), and says nothing about that.
+// integration that does not exist), and says nothing about that; its pixels are the primary
+// output's device pixels at every scale.
 void PrepareQtForOverlay();
 
 class WaylandWindowSystem : public WindowSystem {
@@ -44,6 +45,8 @@ class WaylandWindowSystem : public WindowSystem {
   void ReleaseHotKey() override;
   bool KeyDown(TKey key) override;
   QSize ScreenSize() override;
+  // Qt's pixels are the output's at every scale (PrepareQtForOverlay): the surface's buffer scale.
+  int SurfaceScale() override;
   void Capture(TBitmap& dest, QPoint origin, bool wait) override;
   // Through the compositor's data-control where it has it (wayland_clipboard_source.h).
   bool SetClipboardImage(const QImage& picture) override;

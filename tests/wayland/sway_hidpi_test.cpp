@@ -1,0 +1,62 @@
+// The program on a HiDPI output (sway's scale 2: each of sway's logical pixels is 2 x 2 of the
+// output's). The program works in the output's own pixels there: the frozen picture is the
+// output's copy pixel for pixel, the toolbar has its size in them, a stroke lands exactly
+// under the pointer at odd positions too, and in browse mode the input region lies on the ink.
+#include "raster/color.h"
+#include "screen_picture.h"
+#include "support/wait.h"
+#include "sway_desktop.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class SwayHiDpi : public SwayDesktop {
+ protected:
+  SwayHiDpi() { scale = 2; }
+
+  bool FocusBecomes(const std::string& name) {
+    return WaitUntil([&] { return sway.FocusedWindow() == name; }, 3s, 20ms);
+  }
+};
+
+// StartProgram waits until the screen equals grim's picture outside the toolbar's 265 x 31:
+// a toolbar laid out in logical pixels would cover twice that each way.
+TEST_F(SwayHiDpi, TheFrozenPictureIsTheOutputsAndAStrokeLandsExactlyUnderThePointer) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  e2e::CoreModel model(ToModelImage(desktop));
+  // Odd positions, between sway's logical pixels, across both windows beneath.
+  ASSERT_NO_FATAL_FAILURE(Stroke(Line({121, 251}, {901, 331}, 20), model));
+  EXPECT_EQ(ScreenBecomes(ToPicture(model.Picture())), "") << "the stroke is not where the pointer went";
+}
+
+TEST_F(SwayHiDpi, InBrowseModeClicksBesideTheInkReachTheWindowsAndTheInkTakesOne) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  e2e::CoreModel model(ToModelImage(desktop));
+  // A solid line (the pen's default width) over both windows.
+  const int ink_y = 200;
+  ASSERT_NO_FATAL_FAILURE(Stroke(Line({120, ink_y}, {1160, ink_y}, 20), model));
+  ASSERT_TRUE(Tell("--next-mode"));
+  ASSERT_TRUE(Tell("--next-mode"));
+  ASSERT_TRUE(WaitUntil([&] { return !ShowsPenMode(); }, 5s)) << "still in pen mode";
+
+  // Just beside the ink, and where the ink's region would lie if it were read in logical pixels
+  // (twice as far from the corner, on both windows); each click moves the focus.
+  for (const auto& [where, name] :
+       {std::pair{QPoint(300, ink_y + 8), "foot"}, std::pair{QPoint(900, 2 * ink_y), "XTerm"},
+        std::pair{QPoint(450, 2 * ink_y), "foot"}, std::pair{QPoint(900, ink_y - 8), "XTerm"}}) {
+    ASSERT_EQ(model.Ink().At(where.x(), where.y()), KeyColor) << "ink at " << where.x() << "," << where.y();
+    ASSERT_TRUE(sway.Click(where.x(), where.y()));
+    EXPECT_TRUE(FocusBecomes(name)) << "a click at " << where.x() << "," << where.y() << " did not reach " << name
+                                    << "; the focus is on \"" << sway.FocusedWindow() << "\"";
+  }
+
+  // A right click on the ink over foot is the program's: back to pen mode.
+  const QPoint on_ink(301, ink_y + 1);
+  ASSERT_NE(model.Ink().At(on_ink.x(), on_ink.y()), KeyColor);
+  ASSERT_TRUE(sway.Click(on_ink.x(), on_ink.y(), 3));
+  EXPECT_TRUE(WaitUntil([&] { return ShowsPenMode(); }, 5s)) << "the right click on the ink did not reach the program";
+  EXPECT_NE(sway.FocusedWindow(), "foot") << "the right click on the ink reached foot";
+}
+
+}  // namespace
