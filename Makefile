@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 PROGRAM = $(BUILD)/src/app/lumiscribe
 
 .PHONY: deps test-deps bench-deps program build run demo test sanitize-test bench clean \
-        fuzz fuzz-smoke fuzz-build bench-memory bench-peer bench-browse bench-latency docs
+        fuzz fuzz-smoke fuzz-build bench-memory bench-peer bench-browse bench-latency bench-wayland docs
 
 deps:
 	@scripts/install-deps.sh
@@ -106,6 +106,16 @@ bench-browse: test-deps
 	-bench/browse/run.sh $(BROWSE_BUILD)/tests/x11/x11_shape_cost
 	-bench/browse/stall.sh $(BROWSE_BUILD)/tests/x11/x11_browse_stall $(BROWSE_BUILD)/src/app/lumiscribe
 	bench/browse/program.sh $(BROWSE_BUILD)/src/app/lumiscribe
+
+# The overlay in a headless sway session at 1920 x 1080, as the sway tests run it (root, for
+# the namespaces): the snapshot route against a bare screencopy and grim, browse entry with 50
+# half-tone strokes against none, the input region we send against the exact one
+# (bench/wayland/README.md). WLBENCH_ROUNDS, WLBENCH_EXACT_LIMIT_S from the environment.
+WAYLAND_BENCH_BUILD ?= build-wayland-bench
+bench-wayland: test-deps
+	cmake -S . -B $(WAYLAND_BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DLUMI_BUILD_TESTS=ON >/dev/null
+	cmake --build $(WAYLAND_BENCH_BUILD) -j $(JOBS) --target wayland_bench
+	$(WAYLAND_BENCH_BUILD)/bench/wayland/wayland_bench
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz
