@@ -190,19 +190,23 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+// A piece that comes or goes over the picture (a list opened, a box) changes the pixels.
+// (The children made with the window are watched once all of them exist.)
+void MainWindow::childChanged(const QChildEvent& event) {
+  if (!toolbar_) return;
+  auto* w = qobject_cast<QWidget*>(event.child());
+  const bool added = event.type() == QEvent::ChildAdded;
+  if (added && w && isPiece(w)) watchPiece(w);
+  if (see_through_ && (!added || (w && isPiece(w)))) see_through_->piecesChanged();
+}
+
 bool MainWindow::event(QEvent* event) {
   const QEvent::Type type = event->type();
   // Nothing may paint into the backing store while its memory is still being readied.
   if (page_warmup_ && (type == QEvent::Show || type == QEvent::UpdateRequest || type == QEvent::Paint))
     page_warmup_.reset();
   if (type == QEvent::Show) shown_ = true;
-  // A piece that comes or goes over the picture (a list opened, a box) changes the pixels.
-  // (The children made with the window are watched once all of them exist.)
-  if (toolbar_ && (type == QEvent::ChildAdded || type == QEvent::ChildRemoved)) {
-    auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
-    if (type == QEvent::ChildAdded && w && isPiece(w)) watchPiece(w);
-    if (see_through_ && (type == QEvent::ChildRemoved || (w && isPiece(w)))) see_through_->piecesChanged();
-  }
+  if (type == QEvent::ChildAdded || type == QEvent::ChildRemoved) childChanged(*static_cast<QChildEvent*>(event));
   // Before the window paints, the shape must match what it is about to show, or the
   // picture's see-through colour would flash opaque.
   if (type == QEvent::UpdateRequest) see_through_->flush();

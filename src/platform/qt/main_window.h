@@ -13,6 +13,7 @@ class PictureWidget;
 class LoupeWidget;
 class ToolbarWidget;
 class SeeThrough;
+class QChildEvent;
 class WindowSystem;
 class KeyClearEffect;
 class PageWarmup;
@@ -57,6 +58,7 @@ class MainWindow : public QWidget {
   // A child over the picture and the loupe: the toolbar, anything floating over the window.
   bool isPiece(const QWidget* child) const;
   void watchPiece(QWidget* widget);
+  void childChanged(const QChildEvent& event);
   std::vector<WindowPixels::Piece> grabPieces();
   // A compositing manager came or went: the see-through follows.
   void compositorChanged();

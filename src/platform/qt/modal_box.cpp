@@ -67,15 +67,31 @@ ModalBox::ModalBox(QWidget* host, Icon icon, const QString& caption, const QStri
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(1, 1, 1, 1);
   column->setSpacing(0);
+  addCaption(*column, caption);
+  addMessage(*column, icon, text);
+  addButtons(*column, buttons);
+
+  if (host) {
+    shield_ = new Shield(host);
+    shield_->hide();
+    hide();
+    host->installEventFilter(this);
+  }
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocus(now); });
+}
+
+void ModalBox::addCaption(QVBoxLayout& column, const QString& caption) {
   // Inside the window nothing else shows the caption: the box carries it on a strip of its own.
   caption_ = new QLabel(caption, this);
   caption_->setAutoFillBackground(true);
   caption_->setBackgroundRole(QPalette::Highlight);
   caption_->setForegroundRole(QPalette::HighlightedText);
   caption_->setContentsMargins(8, 4, 8, 4);
-  caption_->setVisible(host != nullptr);
-  column->addWidget(caption_);
+  caption_->setVisible(host_ != nullptr);
+  column.addWidget(caption_);
+}
 
+void ModalBox::addMessage(QVBoxLayout& column, Icon icon, const QString& text) {
   auto* body = new QHBoxLayout;
   body->setContentsMargins(16, 16, 16, 8);
   body->setSpacing(12);
@@ -92,8 +108,10 @@ ModalBox::ModalBox(QWidget* host, Icon icon, const QString& caption, const QStri
   text_->setTextFormat(Qt::PlainText);
   text_->setWordWrap(false);
   body->addWidget(text_, 1);
-  column->addLayout(body);
+  column.addLayout(body);
+}
 
+void ModalBox::addButtons(QVBoxLayout& column, const QStringList& buttons) {
   auto* row = new QHBoxLayout;
   row->setContentsMargins(16, 8, 16, 12);
   row->addStretch(1);
@@ -106,15 +124,7 @@ ModalBox::ModalBox(QWidget* host, Icon icon, const QString& caption, const QStri
     row->addWidget(button);
     buttons_.push_back(button);
   }
-  column->addLayout(row);
-
-  if (host) {
-    shield_ = new Shield(host);
-    shield_->hide();
-    hide();
-    host->installEventFilter(this);
-  }
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocus(now); });
+  column.addLayout(row);
 }
 
 ModalBox::~ModalBox() {

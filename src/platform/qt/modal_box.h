@@ -13,6 +13,8 @@ class QEventLoop;
 class QLabel;
 class QPushButton;
 
+class QVBoxLayout;
+
 class ModalBox : public QFrame {
   Q_OBJECT
 
@@ -44,6 +46,10 @@ class ModalBox : public QFrame {
   bool focusNextPrevChild(bool next) override;
 
  private:
+  // The parts of the box, top to bottom.
+  void addCaption(QVBoxLayout& column, const QString& caption);
+  void addMessage(QVBoxLayout& column, Icon icon, const QString& text);
+  void addButtons(QVBoxLayout& column, const QStringList& buttons);
   void placeInHost();
   // The focus left the box while it waits: it comes back to the box.
   void keepFocus(QWidget* now);

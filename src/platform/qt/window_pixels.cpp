@@ -44,6 +44,17 @@ QRegion WindowPixels::piecesArea() const {
 }
 
 void WindowPixels::ReadRow(int y, int x0, int x1, TPixel* out) const {
+  ReadPicture(y, x0, x1, out);
+  if (loupe_.HasPicture() && loupe_.Visible()) {
+    const TBitmap& b = loupe_.Picture();
+    const int left = ClampToInt(loupe_.Left()), top = ClampToInt(loupe_.Top());
+    const int height = std::min(b.Height(), loupe_.Height());
+    if (y - top < height) Overlay(SurfaceRow(b, y - top), left, std::min(b.Width(), loupe_.Width()), x0, x1, out);
+  }
+  for (const Shown& piece : pieces_) OverlayPiece(piece, y, x0, x1, out);
+}
+
+void WindowPixels::ReadPicture(int y, int x0, int x1, TPixel* out) const {
   const TPixel* picture_row = nullptr;
   int picture_left = 0, picture_width = 0;
   if (picture_.HasPicture() && picture_.Visible()) {
@@ -57,21 +68,15 @@ void WindowPixels::ReadRow(int y, int x0, int x1, TPixel* out) const {
   if (!picture_row || picture_left > x0 || picture_left + picture_width < x1)
     std::fill(out, out + (x1 - x0), ToPixel(clWhite));
   Overlay(picture_row, picture_left, picture_width, x0, x1, out);
-  if (loupe_.HasPicture() && loupe_.Visible()) {
-    const TBitmap& b = loupe_.Picture();
-    const int left = ClampToInt(loupe_.Left()), top = ClampToInt(loupe_.Top());
-    const int height = std::min(b.Height(), loupe_.Height());
-    if (y - top < height) Overlay(SurfaceRow(b, y - top), left, std::min(b.Width(), loupe_.Width()), x0, x1, out);
-  }
-  for (const Shown& piece : pieces_) {
-    if (y < piece.at.top() || y > piece.at.bottom()) continue;
-    const auto* row = reinterpret_cast<const TPixel*>(piece.image.constScanLine(y - piece.at.top()));
-    if (piece.keyed) {
-      Overlay(row, piece.at.left(), piece.at.width(), x0, x1, out);
-      continue;
-    }
-    const int from = std::max(x0, piece.at.left()), to = std::min(x1, piece.at.left() + piece.at.width());
-    for (int x = from; x < to; ++x)
-      if (const TPixel p = row[x - piece.at.left()]; (p & kOpaque) != 0) out[x - x0] = p;
-  }
+}
+
+// A keyed piece (the toolbar) lets its key pixels through as the picture does; any other shows
+// every pixel it paints.
+void WindowPixels::OverlayPiece(const Shown& piece, int y, int x0, int x1, TPixel* out) {
+  if (y < piece.at.top() || y > piece.at.bottom()) return;
+  const auto* row = reinterpret_cast<const TPixel*>(piece.image.constScanLine(y - piece.at.top()));
+  if (piece.keyed) return Overlay(row, piece.at.left(), piece.at.width(), x0, x1, out);
+  const int from = std::max(x0, piece.at.left()), to = std::min(x1, piece.at.left() + piece.at.width());
+  for (int x = from; x < to; ++x)
+    if (const TPixel p = row[x - piece.at.left()]; (p & kOpaque) != 0) out[x - x0] = p;
 }

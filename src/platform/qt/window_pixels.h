@@ -39,6 +39,9 @@ class WindowPixels : public KeyPixelSource {
     QRect at;
     bool keyed;
   };
+  void ReadPicture(int y, int x0, int x1, TPixel* out) const;
+  static void OverlayPiece(const Shown& piece, int y, int x0, int x1, TPixel* out);
+
   TImage& picture_;
   TImage& loupe_;
   int width_ = 0, height_ = 0;
