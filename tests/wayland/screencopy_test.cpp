@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/wayland/frame_reduction.h"
 #include "platform/wayland/screencopy_capture.h"
 #include "platform/wayland/shm_pixels.h"
 #include "support/process.h"
@@ -89,7 +90,7 @@ enum class Answer {
   Rgb565,         // a buffer of a format not read here
 };
 
-constexpr int kWidth = 4, kHeight = 3;
+constexpr int kWidth = 4, kHeight = 4;
 
 // The colour of the output at x, y.
 TColor OutputColor(int x, int y) { return ColorOfChannels(40 * x + 10, 60 * y + 20, 0x5A); }
@@ -221,6 +222,39 @@ TEST_F(Screencopy, EveryPixelOfTheOutputArrivesTopDownAsStoredEitherWay) {
   }
 }
 
+// sway's XWayland screen has half the output's pixels each way at scale 2.
+TEST_F(Screencopy, AScreenHalfTheOutputsSizeGetsTheMeanOfEachSquare) {
+  FakeCompositor compositor(runtime.Path(), true);
+  ASSERT_TRUE(compositor.Listening());
+  ScreencopyCapture capture("wayland-screencopy");
+  TBitmap dest(kWidth / 2, kHeight / 2);
+  ASSERT_EQ(FailureOf(capture, dest), "");
+  for (int y = 0; y < dest.Height(); ++y)
+    for (int x = 0; x < dest.Width(); ++x)
+      EXPECT_EQ(dest.ScanLine(y)[x], ToPixel(ColorOfChannels(80 * x + 30, 120 * y + 50, 0x5A))) << x << "," << y;
+}
+
+TEST(FrameReduction, EachChannelIsItsSquaresMeanRoundedToNearest) {
+  // One square of 2 x 2: red 0, 0, 0, 3 (mean 0.75), green 1, 1, 0, 0 (0.5), blue 255 everywhere.
+  TBitmap frame(2, 2);
+  const TColor pixels[4] = {ColorOfChannels(0, 1, 255), ColorOfChannels(0, 1, 255), ColorOfChannels(0, 0, 255),
+                            ColorOfChannels(3, 0, 255)};
+  for (int i = 0; i < 4; ++i) frame.ScanLine(i / 2)[i % 2] = ToPixel(pixels[i]);
+  TBitmap dest(1, 1);
+  ReduceByWholeFactor(frame, 2, dest);
+  EXPECT_EQ(dest.ScanLine(0)[0], ToPixel(ColorOfChannels(1, 1, 255)));
+}
+
+TEST(FrameReduction, TheFactorIsWholeAndTheSameBothWays) {
+  EXPECT_EQ(WholeFactor(1280, 800, 1280, 800), 1);
+  EXPECT_EQ(WholeFactor(1280, 800, 640, 400), 2);
+  EXPECT_EQ(WholeFactor(3840, 2160, 1280, 720), 3);
+  EXPECT_EQ(WholeFactor(1280, 800, 853, 533), 0);   // scale 1.5: no whole factor
+  EXPECT_EQ(WholeFactor(1280, 800, 640, 800), 0);   // halved one way only
+  EXPECT_EQ(WholeFactor(640, 400, 1280, 800), 0);   // a frame smaller than the screen
+  EXPECT_EQ(WholeFactor(1280, 800, 0, 0), 0);
+}
+
 TEST_F(Screencopy, ACaptureAfterAFailureConnectsAnewAndSucceeds) {
   FakeCompositor compositor(runtime.Path(), true);
   ASSERT_TRUE(compositor.Listening());
@@ -275,7 +309,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoManager", false, Answer::Frame, kWidth, kHeight, "offers no zwlr_screencopy_manager_v1"},
         RefusalCase{"FormatNotRead", true, Answer::Rgb565, kWidth, kHeight, "only in RG16 (0x36314752)"},
         RefusalCase{"ScreenOfAnotherSize", true, Answer::Frame, kWidth + 1, kHeight,
-                    "its first output is 4 x 3, the screen 5 x 3"},
+                    "its first output is 4 x 4, the screen 5 x 4"},
+        RefusalCase{"ScreenLargerThanTheOutput", true, Answer::Frame, 2 * kWidth, 2 * kHeight,
+                    "its first output is 4 x 4, the screen 8 x 8"},
+        RefusalCase{"ScreenHalvedOneWayOnly", true, Answer::Frame, kWidth / 2, kHeight,
+                    "its first output is 4 x 4, the screen 2 x 4"},
         RefusalCase{"CopyFailed", true, Answer::Failure, kWidth, kHeight, "refused to copy"}),
     [](const auto& info) { return std::string(info.param.name); });
 

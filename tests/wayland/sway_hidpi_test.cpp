@@ -1,7 +1,11 @@
 // The program on a HiDPI output (sway's scale 2: each of sway's logical pixels is 2 x 2 of the
-// output's). The program works in the output's own pixels there: the frozen picture is the
-// output's copy pixel for pixel, the toolbar has its size in them, a stroke lands exactly
+// output's). On the overlay the program works in the output's own pixels: the frozen picture is
+// the output's copy pixel for pixel, the toolbar has its size in them, a stroke lands exactly
 // under the pointer at odd positions too, and in browse mode the input region lies on the ink.
+// On XWayland, which sway leaves unscaled, the picture is the output's brought to X's pixels.
+#include <string>
+#include <vector>
+
 #include "raster/color.h"
 #include "screen_picture.h"
 #include "support/wait.h"
@@ -57,6 +61,29 @@ TEST_F(SwayHiDpi, InBrowseModeClicksBesideTheInkReachTheWindowsAndTheInkTakesOne
   ASSERT_TRUE(sway.Click(on_ink.x(), on_ink.y(), 3));
   EXPECT_TRUE(WaitUntil([&] { return ShowsPenMode(); }, 5s)) << "the right click on the ink did not reach the program";
   EXPECT_NE(sway.FocusedWindow(), "foot") << "the right click on the ink reached foot";
+}
+
+// The compositor shows XWayland's window at twice its pixels, smoothed at the edges of colours:
+// inside a patch of one colour, the frozen picture shows the desktop's colour there.
+TEST_F(SwayHiDpi, OnXWaylandTheFrozenPictureIsTheOutputBroughtToTheXScreensPixels) {
+  // sway has a layer shell: X11 named, so that the window goes on XWayland.
+  program = sway.Run({"env", "QT_QPA_PLATFORM=xcb", LUMI_WAYLAND_PROGRAM}, sway.File("program.log"));
+  const std::vector<QPoint> inside{kFoot.center(), kXterm.center(), {640, 600}, {1000, 700}};
+  // The window's picture replaces the desktop's: a colour the desktop has nowhere shows first.
+  const QRgb panel = 0xFF000000u | ColorToRgb(clMedGray);
+  ASSERT_TRUE(WaitUntil([&] { return sway.Screen().pixel(8, 30) == panel; }, 15s)) << "no toolbar\n" << program->Log();
+  std::string wrong;
+  const bool same = WaitUntil(
+      [&] {
+        const QImage now = sway.Screen();
+        wrong.clear();
+        for (const QPoint& p : inside)
+          if (now.pixel(p) != desktop.pixel(p)) (wrong += ' ').append(std::to_string(p.x())).append(1, ',').append(std::to_string(p.y()));
+        return wrong.empty();
+      },
+      5s, 50ms);
+  EXPECT_TRUE(same) << "the picture differs from the desktop at" << wrong << "\n" << program->Log();
+  EXPECT_EQ(program->Log().find("Screen capture"), std::string::npos) << program->Log();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/wayland/frame_reduction.h"
 #include "platform/wayland/shm_buffer.h"
 #include "platform/wayland/shm_pixels.h"
 #include "platform/wayland/wayland_dispatch.h"
@@ -155,7 +156,9 @@ class ScreencopyCapture::Session {
     if (!ShmFormatReadable(layout.format))
       Fail("the compositor offers the frame only in " + ShmFormatName(layout.format) +
            ", which is not read here (XRGB8888, ARGB8888, XBGR8888 and ABGR8888 are)");
-    if (layout.width != dest.Width() || layout.height != dest.Height())
+    // On a HiDPI output seen through XWayland the frame is the screen's size times the scale.
+    const int factor = WholeFactor(layout.width, layout.height, dest.Width(), dest.Height());
+    if (factor == 0)
       Fail("its first output is " + std::to_string(layout.width) + " x " + std::to_string(layout.height) +
            ", the screen " + std::to_string(dest.Width()) + " x " + std::to_string(dest.Height()));
     if (layout.stride < 4 * layout.width)
@@ -165,7 +168,13 @@ class ScreencopyCapture::Session {
     zwlr_screencopy_frame_v1_copy(frame.get(), buffer_.buffer());
     AwaitEvents(display_.get(), deadline, [&] { return state.ready || state.failed; }, "copied frame");
     if (state.failed) Fail("the compositor failed to copy its output");
-    ReadShmPixels(layout, buffer_.data(), dest);
+    if (factor == 1) {
+      ReadShmPixels(layout, buffer_.data(), dest);
+      return;
+    }
+    TBitmap whole(layout.width, layout.height);
+    ReadShmPixels(layout, buffer_.data(), whole);
+    ReduceByWholeFactor(whole, factor, dest);
   }
 
  private:

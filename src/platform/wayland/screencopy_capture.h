@@ -23,10 +23,12 @@ class ScreencopyCapture {
   ScreencopyCapture& operator=(const ScreencopyCapture&) = delete;
 
   // Fills dest with the first output's picture, without the cursor; dest must have the output's
-  // size in pixels. Throws std::runtime_error saying why: no compositor at the socket, one that
-  // offers no wl_shm, output or screencopy manager, a copy that fails or does not come within
-  // the deadline, an output of another size, a pixel format that is not read here. The
-  // connection is kept for the next capture; a failure drops it, and the next one connects anew.
+  // size in pixels, or that size divided by a whole factor both ways (XWayland's unscaled
+  // screen on a HiDPI output), which takes each square of pixels' mean. Throws
+  // std::runtime_error saying why: no compositor at the socket, one that offers no wl_shm,
+  // output or screencopy manager, a copy that fails or does not come within the deadline, an
+  // output of another size, a pixel format that is not read here. The connection is kept for
+  // the next capture; a failure drops it, and the next one connects anew.
   void Capture(TBitmap& dest);
 
  private:
