@@ -210,8 +210,9 @@ TEST_F(KWinOverlay, TheClosingQuestionAnswersTheKeyboard) {
   EXPECT_EQ(program->ExitStatus(), 0);
 }
 
-// The error box at start answers the keyboard with no click first. (On KWin the program takes a
-// second picture just after the first, so a second box may follow the first one closed.)
+// The error box at start answers the keyboard with no click first. (The program takes a picture
+// when its form is made and another when it shows, and reports each failure: a second box
+// follows the first one closed.)
 TEST_F(KWinOverlay, AnErrorBoxAtStartAnswersTheKeyboard) {
   // With no session bus the program can take no picture: the error box comes at start.
   program = kwin.Run({"env", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + kwin.File("no-bus"), LUMI_KDE_PROGRAM},
