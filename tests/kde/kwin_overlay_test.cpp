@@ -71,9 +71,12 @@ class KWinOverlay : public ::testing::Test {
     if (HasFailure() && program) std::cerr << "--- the program's output ---\n" << program->Log() << "\n";
   }
 
-  void StartProgram() {
+  // `options`: the program's command line beyond its name.
+  void StartProgram(const std::vector<std::string>& options = {}) {
     const auto started = std::chrono::steady_clock::now();
-    program = kwin.Run({LUMI_KDE_PROGRAM}, kwin.File("program.log"));
+    std::vector<std::string> argv = {LUMI_KDE_PROGRAM};
+    argv.insert(argv.end(), options.begin(), options.end());
+    program = kwin.Run(argv, kwin.File("program.log"));
     const QRgb panel = 0xFF000000u | ColorToRgb(clMedGray);
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -153,6 +156,15 @@ TEST_F(KWinOverlay, ThePictureIsTheScreenBeforeStaysFrozenAndTakesAStroke) {
   e2e::CoreModel model(ToModelImage(desktop));
   ASSERT_NO_FATAL_FAILURE(Stroke({200, 500}, {1000, 500}, model));
   EXPECT_EQ(ScreenBecomes(ToPicture(model.Picture())), "") << "the stroke does not show exact";
+  EXPECT_TRUE(program->Running()) << program->Log();
+}
+
+// On XWayland (the toolkit's X11 platform named) the window is an X11 one, and its picture comes
+// from KWin all the same: the root window's pixels are refused there.
+TEST_F(KWinOverlay, OnXWaylandThePictureIsTheScreenBeforeAndStaysFrozen) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram({"-platform", "xcb"}));
+  xterm.reset();
+  EXPECT_EQ(ScreenBecomes(desktop), "") << "the picture followed the desktop";
   EXPECT_TRUE(program->Running()) << program->Log();
 }
 
