@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRect>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -32,6 +33,15 @@ QImage WithInk(const QImage& picture, const e2e::Image& ink) {
   return ToPicture(out);
 }
 
+// The pixels the desktop's wait looks at, for a failure's message.
+std::string Described(const QImage& screen) {
+  if (screen.isNull()) return "no picture";
+  char text[160];
+  std::snprintf(text, sizeof text, "xterm's centre #%06x, the native window's places #%06x #%06x",
+                screen.pixel(920, 274) & 0xFFFFFFu, screen.pixel(300, 400) & 0xFFFFFFu, screen.pixel(660, 274) & 0xFFFFFFu);
+  return text;
+}
+
 // The terminal's text cursor hidden, mouse reports on, every byte it sends logged as it comes.
 std::string ReportingTerminal(const std::string& log) {
   return "stty raw -echo; printf '\\033[?25l\\033[?1000h'; exec cat > " + log;
@@ -49,12 +59,18 @@ class KWinOverlay : public ::testing::Test {
     if (!skip.empty()) GTEST_SKIP() << skip;
     std::cout << "KWin with XWayland and the input up in " << kwin.StartTime().count() << " ms\n";
     native = kwin.Run({"env", "QT_QPA_PLATFORM=wayland", LUMI_KDE_NATIVE}, kwin.File("native.log"));
-    // Mapped after it, xterm lies above the native window.
-    ASSERT_TRUE(WaitUntil([&] { return Presses("native.log") == 0; }, 10s)) << native->Log();
+    // Mapped after it, xterm lies above the native window: it starts once that window shows.
+    const QRgb native_colour = qRgb(0x20, 0x30, 0x40);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const QImage now = kwin.Screen();
+          return !now.isNull() && now.pixel(300, 400) == native_colour && now.pixel(1000, 700) == native_colour;
+        },
+        10s))
+        << "the native window did not show\n" << native->Log() << Described(kwin.Screen());
     xterm = kwin.Run({"xterm", "-geometry", "80x22+680+120", "-e", "sh", "-c", ReportingTerminal(kwin.File("xterm-input"))},
                      kwin.File("xterm.log"));
     // xterm's white shows at its place, the native window's colour everywhere else.
-    const QRgb native_colour = qRgb(0x20, 0x30, 0x40);
     ASSERT_TRUE(WaitUntil(
         [&] {
           const QImage now = kwin.Screen();
@@ -62,7 +78,7 @@ class KWinOverlay : public ::testing::Test {
                  now.pixel(300, 400) == native_colour && now.pixel(kXterm.left() - 20, kXterm.center().y()) == native_colour;
         },
         10s))
-        << "the windows did not show\n" << native->Log() << xterm->Log();
+        << "the windows did not show\n" << native->Log() << xterm->Log() << Described(kwin.Screen());
     desktop = SettledScreen();
     ASSERT_FALSE(desktop.isNull());
   }
