@@ -9,6 +9,7 @@
 #include "platform/qt/kwin_screenshot.h"
 #include "platform/qt/portal_screenshot.h"
 #include "platform/qt/qt_only_window_system.h"
+#include "platform/qt/screen_reader_fallback.h"
 #include "platform/wayland/screencopy_capture.h"
 #include "platform/wayland/wayland_window_system.h"
 #include "platform/x11/x11_display_check.h"
@@ -33,14 +34,18 @@ std::unique_ptr<WindowSystem> MakeWithCompositorsPicture(const SessionFacts& ses
   if (Offers(session, "zwlr_screencopy_manager_v1"))
     return std::make_unique<System>(
         [copy = std::make_shared<ScreencopyCapture>()](TBitmap& dest, QPoint, QSize) { copy->Capture(dest); });
+  const ScreenReader portal = [portal = std::make_shared<PortalScreenshot>()](TBitmap& dest, QPoint origin,
+                                                                            QSize screen) {
+    portal->Capture(dest, origin, screen);
+  };
+  // KWin refuses a program that no installed desktop entry names (one run from its build).
   if (KWinScreenshot::Offered())
-    return std::make_unique<System>([kwin = std::make_shared<KWinScreenshot>()](TBitmap& dest, QPoint origin, QSize) {
-      kwin->Capture(dest, origin);
-    });
-  return std::make_unique<System>(
-      [portal = std::make_shared<PortalScreenshot>()](TBitmap& dest, QPoint origin, QSize screen) {
-        portal->Capture(dest, origin, screen);
-      });
+    return std::make_unique<System>(WithFallback(
+        [kwin = std::make_shared<KWinScreenshot>()](TBitmap& dest, QPoint origin, QSize) {
+          kwin->Capture(dest, origin);
+        },
+        portal));
+  return std::make_unique<System>(portal);
 }
 
 // The compositor answered the listing of its globals already.
