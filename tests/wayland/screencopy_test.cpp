@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <wayland-server.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -234,6 +235,28 @@ TEST_F(Screencopy, AScreenHalfTheOutputsSizeGetsTheMeanOfEachSquare) {
       EXPECT_EQ(dest.ScanLine(y)[x], ToPixel(ColorOfChannels(80 * x + 30, 120 * y + 50, 0x5A))) << x << "," << y;
 }
 
+// At a fractional scale (1.5) the overlay's screen has 4/3 of the output's pixels each way.
+TEST_F(Screencopy, AScreenOfAnotherRatioGetsTheOutputInterpolated) {
+  FakeCompositor compositor(runtime.Path(), true);
+  ASSERT_TRUE(compositor.Listening());
+  ScreencopyCapture capture("wayland-screencopy");
+  TBitmap dest(6, 6);
+  ASSERT_EQ(FailureOf(capture, dest), "");
+  // The output's red and green grow evenly across and down, so that interpolating between the
+  // nearest pixels keeps them on the same line, up to the edge pixels' centres.
+  const auto on_line = [](int i, int base, int step) {
+    const double u = std::clamp((i + 0.5) * kWidth / 6 - 0.5, 0.0, double(kWidth - 1));
+    return base + step * u;
+  };
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const TColor got = ToColor(dest.ScanLine(y)[x]);
+      EXPECT_NEAR(got & 0xFF, on_line(x, 10, 40), 1.0) << x << "," << y;
+      EXPECT_NEAR(got >> 8 & 0xFF, on_line(y, 20, 60), 1.0) << x << "," << y;
+      EXPECT_EQ(got >> 16, 0x5Au) << x << "," << y;
+    }
+}
+
 TEST(FrameReduction, EachChannelIsItsSquaresMeanRoundedToNearest) {
   // One square of 2 x 2: red 0, 0, 0, 3 (mean 0.75), green 1, 1, 0, 0 (0.5), blue 255 everywhere.
   TBitmap frame(2, 2);
@@ -253,6 +276,15 @@ TEST(FrameReduction, TheFactorIsWholeAndTheSameBothWays) {
   EXPECT_EQ(WholeFactor(1280, 800, 640, 800), 0);   // halved one way only
   EXPECT_EQ(WholeFactor(640, 400, 1280, 800), 0);   // a frame smaller than the screen
   EXPECT_EQ(WholeFactor(1280, 800, 0, 0), 0);
+}
+
+TEST(FrameReduction, OnePictureAtTwoSizesHasOneRatioWithinAPixel) {
+  EXPECT_TRUE(SameScaleBothWays(1280, 800, 1706, 1066));  // the overlay at scale 1.5
+  EXPECT_TRUE(SameScaleBothWays(1280, 800, 853, 533));    // XWayland at scale 1.5
+  EXPECT_TRUE(SameScaleBothWays(1280, 800, 2048, 1280));  // the overlay at scale 1.25
+  EXPECT_FALSE(SameScaleBothWays(1280, 800, 1280, 1024));
+  EXPECT_FALSE(SameScaleBothWays(1280, 800, 1710, 1066));
+  EXPECT_FALSE(SameScaleBothWays(1280, 800, 0, 0));
 }
 
 TEST_F(Screencopy, ACaptureAfterAFailureConnectsAnewAndSucceeds) {
@@ -308,10 +340,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"NoManager", false, Answer::Frame, kWidth, kHeight, "offers no zwlr_screencopy_manager_v1"},
         RefusalCase{"FormatNotRead", true, Answer::Rgb565, kWidth, kHeight, "only in RG16 (0x36314752)"},
-        RefusalCase{"ScreenOfAnotherSize", true, Answer::Frame, kWidth + 1, kHeight,
-                    "its first output is 4 x 4, the screen 5 x 4"},
-        RefusalCase{"ScreenLargerThanTheOutput", true, Answer::Frame, 2 * kWidth, 2 * kHeight,
-                    "its first output is 4 x 4, the screen 8 x 8"},
+        // One pixel more one way is within the rounding of a ratio: two are not.
+        RefusalCase{"ScreenOfAnotherSize", true, Answer::Frame, kWidth + 2, kHeight,
+                    "its first output is 4 x 4, the screen 6 x 4"},
+        RefusalCase{"ScreenOfAnotherShape", true, Answer::Frame, 2 * kWidth, kHeight,
+                    "its first output is 4 x 4, the screen 8 x 4"},
         RefusalCase{"ScreenHalvedOneWayOnly", true, Answer::Frame, kWidth / 2, kHeight,
                     "its first output is 4 x 4, the screen 2 x 4"},
         RefusalCase{"CopyFailed", true, Answer::Failure, kWidth, kHeight, "refused to copy"}),

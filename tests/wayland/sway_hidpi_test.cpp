@@ -3,6 +3,7 @@
 // the output's copy pixel for pixel, the toolbar has its size in them, a stroke lands exactly
 // under the pointer at odd positions too, and in browse mode the input region lies on the ink.
 // On XWayland, which sway leaves unscaled, the picture is the output's brought to X's pixels.
+// At a fractional scale (1.5) nothing is exact: the picture is resampled twice.
 #include <string>
 #include <vector>
 
@@ -14,6 +15,23 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// Waits until the output shows expected's colours at the points; "" when it does, else the
+// points where it did not, last time.
+std::string PointsBecome(SwaySession& sway, const QImage& expected, const std::vector<QPoint>& points) {
+  std::string wrong;
+  WaitUntil(
+      [&] {
+        const QImage now = sway.Screen();
+        wrong.clear();
+        for (const QPoint& p : points)
+          if (now.isNull() || now.pixel(p) != expected.pixel(p))
+            (wrong += ' ').append(std::to_string(p.x())).append(1, ',').append(std::to_string(p.y()));
+        return wrong.empty();
+      },
+      5s, 50ms);
+  return wrong;
+}
 
 class SwayHiDpi : public SwayDesktop {
  protected:
@@ -72,17 +90,37 @@ TEST_F(SwayHiDpi, OnXWaylandTheFrozenPictureIsTheOutputBroughtToTheXScreensPixel
   // The window's picture replaces the desktop's: a colour the desktop has nowhere shows first.
   const QRgb panel = 0xFF000000u | ColorToRgb(clMedGray);
   ASSERT_TRUE(WaitUntil([&] { return sway.Screen().pixel(8, 30) == panel; }, 15s)) << "no toolbar\n" << program->Log();
-  std::string wrong;
-  const bool same = WaitUntil(
+  const std::string wrong = PointsBecome(sway, desktop, inside);
+  EXPECT_EQ(wrong, "") << "the picture differs from the desktop at" << wrong << "\n" << program->Log();
+  EXPECT_EQ(program->Log().find("Screen capture"), std::string::npos) << program->Log();
+}
+
+// sway announces scale 1.5 as 2: the overlay's pixels are 1706 x 1066 on the 1280 x 800 output,
+// which the compositor shows at 3/4. The picture is the output's resampled to them, and back by
+// the compositor: no error, and inside patches of one colour the desktop's colour.
+TEST(SwayFractionalScale, TheFrozenPictureIsTheOutputResampledWithoutAnError) {
+  SwaySession sway;
+  const std::string skip = sway.Start("output HEADLESS-1 scale 1.5\n");
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  const auto foot = sway.Run({"foot", "sh", "-c", "printf '\\033[?25l'; exec sleep 600"}, sway.File("foot.log"));
+  ASSERT_TRUE(WaitUntil([&] { return sway.FocusedWindow() == "foot"; }, 10s)) << foot->Log();
+  QImage desktop, last;
+  ASSERT_TRUE(WaitUntil(
       [&] {
-        const QImage now = sway.Screen();
-        wrong.clear();
-        for (const QPoint& p : inside)
-          if (now.pixel(p) != desktop.pixel(p)) (wrong += ' ').append(std::to_string(p.x())).append(1, ',').append(std::to_string(p.y()));
-        return wrong.empty();
+        desktop = sway.Screen();
+        const bool same = !desktop.isNull() && desktop == last;
+        last = desktop;
+        return same;
       },
-      5s, 50ms);
-  EXPECT_TRUE(same) << "the picture differs from the desktop at" << wrong << "\n" << program->Log();
+      10s, 100ms));
+  const auto program = sway.Run({LUMI_WAYLAND_PROGRAM}, sway.File("program.log"));
+  const QRgb panel = 0xFF000000u | ColorToRgb(clMedGray);
+  ASSERT_TRUE(WaitUntil([&] { return sway.Screen().pixel(4, 10) == panel; }, 15s)) << "no toolbar\n" << program->Log();
+  // foot tiles the whole output: its text-less middle, and a corner away from the toolbar.
+  const std::vector<QPoint> inside{{640, 400}, {1100, 700}};
+  const std::string wrong = PointsBecome(sway, desktop, inside);
+  EXPECT_EQ(wrong, "") << "the picture differs from the desktop at" << wrong << "\n" << program->Log();
   EXPECT_EQ(program->Log().find("Screen capture"), std::string::npos) << program->Log();
 }
 

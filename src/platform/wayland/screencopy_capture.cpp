@@ -156,9 +156,10 @@ class ScreencopyCapture::Session {
     if (!ShmFormatReadable(layout.format))
       Fail("the compositor offers the frame only in " + ShmFormatName(layout.format) +
            ", which is not read here (XRGB8888, ARGB8888, XBGR8888 and ABGR8888 are)");
-    // On a HiDPI output seen through XWayland the frame is the screen's size times the scale.
+    // On a HiDPI output seen through XWayland the frame is the screen's size times the scale;
+    // at a fractional scale it is the same picture at another ratio.
     const int factor = WholeFactor(layout.width, layout.height, dest.Width(), dest.Height());
-    if (factor == 0)
+    if (factor == 0 && !SameScaleBothWays(layout.width, layout.height, dest.Width(), dest.Height()))
       Fail("its first output is " + std::to_string(layout.width) + " x " + std::to_string(layout.height) +
            ", the screen " + std::to_string(dest.Width()) + " x " + std::to_string(dest.Height()));
     if (layout.stride < 4 * layout.width)
@@ -174,7 +175,11 @@ class ScreencopyCapture::Session {
     }
     TBitmap whole(layout.width, layout.height);
     ReadShmPixels(layout, buffer_.data(), whole);
-    ReduceByWholeFactor(whole, factor, dest);
+    if (factor > 1) {
+      ReduceByWholeFactor(whole, factor, dest);
+    } else {
+      Resample(whole, dest);
+    }
   }
 
  private:

@@ -24,10 +24,11 @@ class ScreencopyCapture {
 
   // Fills dest with the first output's picture, without the cursor; dest must have the output's
   // size in pixels, or that size divided by a whole factor both ways (XWayland's unscaled
-  // screen on a HiDPI output), which takes each square of pixels' mean. Throws
+  // screen on a HiDPI output), which takes each square of pixels' mean, or the output's size at
+  // another ratio the same both ways (a fractional scale), which is resampled. Throws
   // std::runtime_error saying why: no compositor at the socket, one that offers no wl_shm,
   // output or screencopy manager, a copy that fails or does not come within the deadline, an
-  // output of another size, a pixel format that is not read here. The connection is kept for
+  // output of another shape, a pixel format that is not read here. The connection is kept for
   // the next capture; a failure drops it, and the next one connects anew.
   void Capture(TBitmap& dest);
 
