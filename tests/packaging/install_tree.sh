@@ -18,4 +18,7 @@ done
 grep -q '<launchable type="desktop-id">lumiscribe.desktop</launchable>' \
   "$root/usr/share/metainfo/org.lumiscribe.Lumiscribe.metainfo.xml" || { echo "metainfo names another desktop entry"; status=1; }
 grep -qx 'Icon=lumiscribe' "$root/usr/share/applications/lumiscribe.desktop" || { echo "desktop entry names another icon"; status=1; }
+# KWin matches a caller's executable against Exec's first word as a path, never through PATH.
+grep -Eqx 'Exec=/([^ ]*/)?bin/lumiscribe' "$root/usr/share/applications/lumiscribe.desktop" ||
+  { echo "desktop entry names the program by no full path"; status=1; }
 exit $status
