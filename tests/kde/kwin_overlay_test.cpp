@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,11 @@ class KWinOverlay : public ::testing::Test {
   static constexpr QRect kToolbar{0, 0, 265, 31};
   static constexpr QPoint kQuitButton{17 + 15, 3 + 13};
 
+  // The desktop entries KWin's screenshots go by; none: KWin hands them to every client.
+  virtual std::optional<std::vector<KWinSession::DesktopEntry>> Entries() { return std::nullopt; }
+
   void SetUp() override {
-    const std::string skip = kwin.Start();
+    const std::string skip = kwin.Start(Entries());
     ASSERT_FALSE(HasFailure());
     if (!skip.empty()) GTEST_SKIP() << skip;
     std::cout << "KWin with XWayland and the input up in " << kwin.StartTime().count() << " ms\n";
@@ -105,6 +109,17 @@ class KWinOverlay : public ::testing::Test {
               << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()
               << " ms after the program's start\n";
     ASSERT_EQ(ScreenBecomes(desktop), "") << "the picture is not the desktop's";
+  }
+
+  // Whether the toolbar and a box in the middle of the screen show: the row far below the box
+  // shows what lies beneath it.
+  static bool BoxIn(const QImage& screen) {
+    const QRect middle(340, 280, 600, 240);
+    if (screen.isNull() || screen.pixel(8, 15) != (0xFF000000u | ColorToRgb(clMedGray))) return false;
+    for (int y = middle.top(); y <= middle.bottom(); y += 2)
+      for (int x = middle.left(); x <= middle.right(); x += 2)
+        if (screen.pixel(x, y) != screen.pixel(x, 700)) return true;
+    return false;
   }
 
   bool Tell(const std::string& option) { return kwin.RunToEnd({LUMI_KDE_PROGRAM, option}) == 0; }
@@ -245,25 +260,54 @@ TEST_F(KWinOverlay, AnErrorBoxAtStartAnswersTheKeyboard) {
   // With no session bus the program can take no picture: the error box comes at start.
   program = kwin.Run({"env", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + kwin.File("no-bus"), LUMI_KDE_PROGRAM},
                      kwin.File("program.log"));
-  // The box lies in the middle of the screen; the row far below it shows what lies beneath.
-  const QRect middle(340, 280, 600, 240);
-  const auto box_in = [&](const QImage& screen) {
-    if (screen.isNull() || screen.pixel(8, 15) != (0xFF000000u | ColorToRgb(clMedGray))) return false;
-    for (int y = middle.top(); y <= middle.bottom(); y += 2)
-      for (int x = middle.left(); x <= middle.right(); x += 2)
-        if (screen.pixel(x, y) != screen.pixel(x, 700)) return true;
-    return false;
-  };
-  ASSERT_TRUE(WaitUntil([&] { return box_in(kwin.Screen()); }, 15s)) << "no error box showed\n" << program->Log();
-  ASSERT_TRUE(box_in(SettledScreen())) << "the error box went by itself";
+  ASSERT_TRUE(WaitUntil([&] { return BoxIn(kwin.Screen()); }, 15s)) << "no error box showed\n" << program->Log();
+  ASSERT_TRUE(BoxIn(SettledScreen())) << "the error box went by itself";
   // Settled pictures only: one taken while the overlay changes may show neither.
   bool gone = false;
   for (int presses = 0; presses < 3 && !gone; ++presses) {
     ASSERT_TRUE(kwin.Input().KeyTap("Return"));
-    gone = WaitUntil([&] { return !box_in(SettledScreen()); }, 2s);
+    gone = WaitUntil([&] { return !BoxIn(SettledScreen()); }, 2s);
   }
   EXPECT_TRUE(gone) << "Return did not close the error box";
   EXPECT_TRUE(program->Running()) << program->Log();
+}
+
+}  // namespace
+
+namespace {
+
+// KWin as a Plasma desktop runs it: its screenshots only for the programs that an installed
+// desktop entry names by their full path and lists the service in. The program's entry here is
+// the one the build installs, but for the program's place.
+class KWinWithScreenshotLeave : public KWinOverlay {
+ protected:
+  std::optional<std::vector<KWinSession::DesktopEntry>> Entries() override {
+    std::string text = ReadFile(LUMI_KDE_DESKTOP_ENTRY);
+    const size_t exec = text.find("\nExec=");
+    if (exec == std::string::npos) {
+      ADD_FAILURE() << LUMI_KDE_DESKTOP_ENTRY << " has no Exec line";
+      return std::vector<KWinSession::DesktopEntry>{};
+    }
+    const size_t end = text.find('\n', exec + 1);
+    text.replace(exec + 1, end - exec - 1, std::string("Exec=") + LUMI_KDE_PROGRAM);
+    return std::vector<KWinSession::DesktopEntry>{{"lumiscribe.desktop", text}};
+  }
+};
+
+TEST_F(KWinWithScreenshotLeave, TheProgramItsEntryNamesHasThePicture) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  xterm.reset();
+  EXPECT_EQ(ScreenBecomes(desktop), "") << "the picture followed the desktop";
+}
+
+// The control: the same program from another place, which no entry names, is refused; the
+// portal it turns to is not there, and the error box says so.
+TEST_F(KWinWithScreenshotLeave, TheProgramNoEntryNamesIsRefused) {
+  const std::string elsewhere = kwin.File("elsewhere/lumiscribe");
+  std::filesystem::create_directories(kwin.File("elsewhere"));
+  std::filesystem::copy_file(LUMI_KDE_PROGRAM, elsewhere);
+  program = kwin.Run({elsewhere}, kwin.File("program.log"));
+  EXPECT_TRUE(WaitUntil([&] { return BoxIn(kwin.Screen()); }, 15s)) << "no error box showed\n" << program->Log();
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ QImage KWinSession::Screen() {
   return ToPicture(shot);
 }
 
-std::string KWinSession::Start() {
+std::string KWinSession::Start(const std::optional<std::vector<DesktopEntry>>& entries) {
   for (const char* tool : kTools)
     if (OnPath(tool).empty()) ADD_FAILURE() << tool << " is missing: scripts/install-deps.sh --tests installs it";
   if (::testing::Test::HasFailure()) return "";
@@ -102,24 +102,34 @@ std::string KWinSession::Start() {
     ADD_FAILURE() << "cannot copy " << installed << ": " << copied.message();
     return "";
   }
+  // Where KWin looks for the desktop entries that give leave to its screenshots.
+  std::vector<std::string> screenshot_leave = {"KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1"};
+  if (entries) {
+    std::filesystem::create_directories(File("share/applications"));
+    std::vector<DesktopEntry> all = *entries;
+    all.push_back({"lumiscribe-tests.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Lumiscribe tests\nExec=" +
+                       std::filesystem::read_symlink("/proc/self/exe").string() +
+                       "\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n"});
+    for (const DesktopEntry& entry : all) std::ofstream(File("share/applications/" + entry.name)) << entry.text;
+    screenshot_leave = {"XDG_DATA_DIRS=" + File("share") + ":/usr/share", "XDG_DATA_HOME=" + File("data"),
+                        "XDG_CACHE_HOME=" + File("cache")};
+  }
   // KWin takes its clients' command lines as one argument each: a script of the test's.
   std::ofstream(File("announce.sh")) << "#!/bin/sh\necho \"$DISPLAY\" > " << File("display.new") << " && mv "
                                      << File("display.new") << " " << File("display") << "\nexec sleep infinity\n";
   chmod(File("announce.sh").c_str(), 0755);
   const auto started = std::chrono::steady_clock::now();
   // KWin starts the client it is given once XWayland is up, with the display it chose.
-  services_.push_back(std::make_unique<ChildProcess>(
-      std::vector<std::string>{"env", "-u", "WAYLAND_DISPLAY", "-u", "DISPLAY", "-u", "QT_QPA_PLATFORM",
-                               "XDG_RUNTIME_DIR=" + File("rt"),
-                               "DBUS_SESSION_BUS_ADDRESS=" + bus_address_,
-                               "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1",
-                               "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1",
-                               "XDG_CURRENT_DESKTOP=KDE",
-                               "HOME=" + dir_.Path(),
-                               kwin_path, "--virtual", "--width", std::to_string(kWidth), "--height",
-                               std::to_string(kHeight), "--xwayland", "--socket", kSocket, "--no-lockscreen",
-                               File("announce.sh")},
-      Environment{}, File("kwin.log")));
+  std::vector<std::string> argv = {"env", "-u", "WAYLAND_DISPLAY", "-u", "DISPLAY", "-u", "QT_QPA_PLATFORM",
+                                   "XDG_RUNTIME_DIR=" + File("rt"), "DBUS_SESSION_BUS_ADDRESS=" + bus_address_,
+                                   "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1", "XDG_CURRENT_DESKTOP=KDE",
+                                   "HOME=" + dir_.Path()};
+  argv.insert(argv.end(), screenshot_leave.begin(), screenshot_leave.end());
+  argv.insert(argv.end(), {kwin_path, "--virtual", "--width", std::to_string(kWidth), "--height",
+                           std::to_string(kHeight), "--xwayland", "--socket", kSocket, "--no-lockscreen",
+                           File("announce.sh")});
+  services_.push_back(std::make_unique<ChildProcess>(argv, Environment{}, File("kwin.log")));
   ChildProcess& kwin = *services_.back();
   const bool up = WaitUntil([&] { return !kwin.Running() || std::filesystem::exists(File("display")); }, 20s);
   if (!up || !kwin.Running()) {

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,18 @@ class KWinSession {
   // The output's size.
   static constexpr int kWidth = 1280, kHeight = 800;
 
+  // A desktop entry, as a desktop installs one: its file name and text.
+  struct DesktopEntry {
+    std::string name, text;
+  };
+
   // Starts the session bus, KWin with its XWayland and the input client. Returns "" when all is
   // up, or why this machine cannot run KWin at all (a reason to skip); a session that should run
   // but does not fails the test.
-  std::string Start();
+  // With no entries KWin hands its screenshots to every client. With entries it hands them, as on
+  // a Plasma desktop, only to the programs whose entries list its screenshot service: the tests
+  // themselves (an entry of the session's own) and those the entries given name.
+  std::string Start(const std::optional<std::vector<DesktopEntry>>& entries = std::nullopt);
 
   // Runs argv as a client of the session, with the session's environment.
   std::unique_ptr<ChildProcess> Run(const std::vector<std::string>& argv, const std::string& log = "/dev/null");
