@@ -81,6 +81,23 @@ TEST_F(SwayHiDpi, InBrowseModeClicksBesideTheInkReachTheWindowsAndTheInkTakesOne
   EXPECT_NE(sway.FocusedWindow(), "foot") << "the right click on the ink reached foot";
 }
 
+// The open list's entries lie 20 of the screen's pixels apart (OpenSwatchList), and when it
+// closes no pixel of it stays behind on screen.
+TEST_F(SwayHiDpi, TheSwatchListOpensAtTheScreensPixelsAndLeavesNothingBehind) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  e2e::CoreModel model(ToModelImage(desktop));
+  const auto red = OpenSwatchList(4);
+  ASSERT_TRUE(red) << "the swatch list did not open on screen with its entries";
+  ASSERT_TRUE(sway.Click(red->x(), red->y()));
+  model.Form().cbCOlor.UserSelect(4);
+  // Off the toolbar: the theme's arrow there is drawn at the output's scale, larger than the
+  // program's own cursors.
+  ASSERT_TRUE(sway.PointerMove(700, 700));
+  ASSERT_EQ(ScreenBecomes(desktop), "") << "the list did not close";
+  ASSERT_NO_FATAL_FAILURE(Stroke(Line({201, 201}, {501, 261}, 20), model));
+  EXPECT_EQ(ScreenBecomes(ToPicture(model.Picture())), "") << "the stroke is not red";
+}
+
 // The compositor shows XWayland's window at twice its pixels, smoothed at the edges of colours:
 // inside a patch of one colour, the frozen picture shows the desktop's colour there.
 TEST_F(SwayHiDpi, OnXWaylandTheFrozenPictureIsTheOutputBroughtToTheXScreensPixels) {
