@@ -441,10 +441,21 @@ class Session {
       expected.Canvas().DrawLayers(0, 0, *f.bmBG, *f.bmPen);
     }
     const std::size_t written = desktop_.written.size();
+    // In browse mode the live desktop shows through the picture: it is read at the save.
+    const bool live = !ink && f.IsBrowseMode();
     const bool failed = Handle([&] { f.KeyDown(vkS, ink ? ssCtrl | ssShift : ssCtrl); }, false, true);
-    if (desktop_.write_error) {
+    if (desktop_.write_error || (live && desktop_.capture_fails)) {
       if (!failed || desktop_.written.size() != written) check_.Fail("a save that cannot be written is reported");
       return;
+    }
+    if (live) {
+      TBitmap desk;
+      desk.SetSize(f.bmPen->Width(), f.bmPen->Height());
+      for (int y = 0; y < desk.Height(); ++y)
+        for (int x = 0; x < desk.Width(); ++x)
+          desk.SetPixel(x, y, desktop_.screen.Contains(x, y) ? desktop_.screen.Pixel(x, y) : clBlack);
+      expected.SetSize(desk.Width(), desk.Height());
+      expected.Canvas().DrawLayers(0, 0, desk, *f.bmPen);
     }
     if (failed || desktop_.written.size() != written + 1) check_.Fail("a save writes one picture");
     const FakeDesktop::Written& w = desktop_.written.back();
