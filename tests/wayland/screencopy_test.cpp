@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/wayland/frame_reduction.h"
+#include "raster/frame_reduction.h"
 #include "platform/wayland/screencopy_capture.h"
 #include "platform/wayland/shm_pixels.h"
 #include "support/process.h"

@@ -13,12 +13,12 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <stdexcept>
 
 #include "platform/qt/picture_into_bitmap.h"
 #include "platform/qt/portal_names.h"
+#include "raster/frame_reduction.h"
 
 namespace {
 
@@ -156,9 +156,7 @@ QImage ScreenPart(const QImage& picture, const QRect& want, QSize screen) {
   QRect from = want;
   if (!screen.isEmpty() && picture.size() != screen) {
     const double sx = double(picture.width()) / screen.width(), sy = double(picture.height()) / screen.height();
-    // Each side rounded to whole pixels by the compositor: the factors agree within a pixel.
-    const bool one_factor = std::abs(sx - sy) * std::max(screen.width(), screen.height()) < 1.0;
-    if (sx > 1 && one_factor)
+    if (sx > 1 && SameScaleBothWays(picture.width(), picture.height(), screen.width(), screen.height()))
       from = QRect(QPoint(qRound(want.left() * sx), qRound(want.top() * sy)),
                    QPoint(qRound((want.right() + 1) * sx) - 1, qRound((want.bottom() + 1) * sy) - 1));
   }

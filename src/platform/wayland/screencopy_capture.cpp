@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/wayland/frame_reduction.h"
+#include "raster/frame_reduction.h"
 #include "platform/wayland/shm_buffer.h"
 #include "platform/wayland/shm_pixels.h"
 #include "platform/wayland/wayland_dispatch.h"

@@ -1,4 +1,4 @@
-#include "platform/wayland/frame_reduction.h"
+#include "raster/frame_reduction.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,6 +1,7 @@
 #pragma once
-// A picture of the output brought to the size of the screen the program works on. sway's
-// XWayland is unscaled, so on a HiDPI output (scale 2) the X screen has half the output's pixels
+// A picture of the output brought to the size of the screen the program works on, for every
+// source that draws the output at its own scale (the compositor's copy, the desktop portal's
+// picture). sway's XWayland is unscaled, so on a HiDPI output (scale 2) the X screen has half the output's pixels
 // each way while the compositor copies the output in its own. At a fractional scale (1.5) the
 // compositor announces the next whole scale (2) and the overlay's pixels are the output's
 // logical ones times that: more than the output has (1706 x 1066 on a 1280 x 800 output).
